@@ -1,0 +1,30 @@
+# Front door. `make play` plays the game, `make test` runs every test; both install what is missing.
+PRESET ?= dev
+JOBS ?= $(shell nproc)
+BUILD_DIR := build/$(PRESET)
+
+.PHONY: deps configure build test play asan clean format
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+test: build
+	@ctest --preset $(PRESET)
+
+play: build
+	@bash scripts/play.sh $(BUILD_DIR)/src/quorvel
+
+asan: deps
+	@cmake --workflow --preset asan
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	@rm -rf build

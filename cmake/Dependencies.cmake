@@ -1,0 +1,28 @@
+# Every dependency is a Debian package (scripts/deps.txt); nothing is downloaded at build time.
+find_package(PkgConfig REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(glm REQUIRED)
+find_package(Bullet REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(fmt REQUIRED)
+find_package(CLI11 REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)
+
+add_library(quorvel_bullet INTERFACE)
+target_include_directories(quorvel_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_link_libraries(quorvel_bullet INTERFACE ${BULLET_LIBRARIES})
+
+add_library(quorvel_tweeny INTERFACE)
+target_include_directories(quorvel_tweeny SYSTEM INTERFACE ${TWEENY_INCLUDE_DIR})
+
+if(QUORVEL_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(QUORVEL_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

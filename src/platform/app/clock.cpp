@@ -1,0 +1,20 @@
+#include "platform/app/clock.h"
+
+#include "platform/app/engine.h"
+
+namespace Quorvel::Platform {
+
+void Clock::BeginFrame(float unscaledSeconds) {
+  unscaledDeltaTime_ = unscaledSeconds < 0 ? 0 : unscaledSeconds;
+  unscaledTime_ += unscaledDeltaTime_;
+  time_ += deltaTime();
+  ++frameCount_;
+}
+
+Clock& Time::Current() {
+  if (Engine* engine = Engine::CurrentOrNull()) return engine->clock();
+  static Clock fallback;
+  return fallback;
+}
+
+}  // namespace Quorvel::Platform

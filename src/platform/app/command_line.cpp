@@ -1,0 +1,73 @@
+#include "platform/app/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <iostream>
+#include <regex>
+
+namespace Quorvel::Platform {
+namespace fs = std::filesystem;
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine options;
+  CLI::App app{
+      "Quorvel: steer the runner through pickups, grow wings or fins, and land on the "
+      "best multiplier board."};
+  app.set_version_flag("--version", std::string("quorvel ") + QUORVEL_VERSION);
+  app.add_flag("--headless", options.headless, "Run without a window or GL, at a fixed 1/60 s");
+  app.add_option("--frames", options.frames, "Stop after this many frames (0: play until quit)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--seed", options.seed, "Seed the random generator for a repeatable run");
+  app.add_option("--assets", options.assetsDir, "The asset folder")->check(CLI::ExistingDirectory);
+  app.add_option("--log-file", options.logFile, "Also write the log (plain text) to this file");
+  std::string size;
+  app.add_option("--size", size, "Screen size in pixels, WxH (default 1080x1920)");
+  try {
+    app.parse(argc, argv);
+    if (!size.empty()) {
+      static const std::regex kSize(R"(([0-9]{1,5})x([0-9]{1,5}))");
+      std::smatch m;
+      if (!std::regex_match(size, m, kSize))
+        throw CLI::ValidationError("--size", "expected WxH, e.g. 540x960, not '" + size + "'");
+      options.width = std::stoi(m[1]);
+      options.height = std::stoi(m[2]);
+      if (options.width < 16 || options.height < 16 || options.width > 16384 ||
+          options.height > 16384)
+        throw CLI::ValidationError("--size", "each side must be 16..16384 pixels");
+    }
+  } catch (const CLI::ParseError& e) {
+    return {std::nullopt, app.exit(e)};
+  }
+  return {options, 0};
+}
+
+fs::path FindAssetsDir(const std::string& fromCommandLine, const char* argv0) {
+  std::vector<fs::path> tried;
+  auto usable = [&](const fs::path& p) {
+    tried.push_back(p);
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+  };
+  if (!fromCommandLine.empty()) {
+    if (usable(fromCommandLine)) return fs::absolute(fromCommandLine);
+    throw std::runtime_error("assets: --assets '" + fromCommandLine + "' is not a folder");
+  }
+  if (const char* env = std::getenv("QUORVEL_ASSETS"); env && *env) {
+    if (usable(env)) return fs::absolute(env);
+    throw std::runtime_error(std::string("assets: QUORVEL_ASSETS '") + env + "' is not a folder");
+  }
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0) exe = fs::absolute(argv0);
+  if (!exe.empty()) {
+    if (usable(exe.parent_path() / "assets")) return exe.parent_path() / "assets";
+    if (usable(exe.parent_path().parent_path() / "share" / "quorvel"))
+      return exe.parent_path().parent_path() / "share" / "quorvel";
+  }
+  if (usable(QUORVEL_INSTALL_DATADIR)) return QUORVEL_INSTALL_DATADIR;
+  std::string list;
+  for (const auto& p : tried) list += " " + p.string();
+  throw std::runtime_error("assets: no asset folder found; tried" + list);
+}
+
+}  // namespace Quorvel::Platform

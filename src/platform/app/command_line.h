@@ -1,0 +1,33 @@
+#pragma once
+// The program's command line.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace Quorvel::Platform {
+
+struct CommandLine {
+  bool headless = false;
+  int frames = 0;  // 0: until the game quits
+  std::optional<std::uint64_t> seed;
+  std::string assetsDir;
+  std::string logFile;
+  int width = 1080;
+  int height = 1920;
+};
+
+// Parses argv. Returns the options, or an exit code when the program should stop at once
+// (--help, --version: 0; a bad value: non-zero, with the reason printed).
+struct ParsedCommandLine {
+  std::optional<CommandLine> options;
+  int exitCode = 0;
+};
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The asset folder: --assets, then QUORVEL_ASSETS, then "assets" next to the executable, then
+// the install prefix's share/quorvel. Throws std::runtime_error listing what was tried.
+std::filesystem::path FindAssetsDir(const std::string& fromCommandLine, const char* argv0);
+
+}  // namespace Quorvel::Platform

@@ -1,0 +1,61 @@
+#include "platform/app/engine.h"
+
+#include "platform/assets/asset_store.h"
+
+namespace Quorvel::Platform {
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)),
+      assets_(std::make_unique<AssetStore>(options_.assetsDir)),
+      scene_(std::make_unique<Scene>(true)),
+      previous_(gCurrent) {
+  scene_->MakeActive();
+  gCurrent = this;
+}
+
+Engine::~Engine() {
+  scene_.reset();
+  assets_.reset();
+  gCurrent = previous_;
+}
+
+Engine& Engine::Current() {
+  if (!gCurrent) throw std::logic_error("no engine is running");
+  return *gCurrent;
+}
+
+Engine* Engine::CurrentOrNull() { return gCurrent; }
+
+void Engine::AddSystemErased(std::type_index type, std::unique_ptr<EngineSystem> system,
+                             std::initializer_list<FramePhase> phases) {
+  for (FramePhase phase : phases) phaseOrder_.emplace_back(phase, system.get());
+  systems_.push_back({type, std::move(system)});
+}
+
+void Engine::RunPhase(FramePhase phase) {
+  for (auto& [p, system] : phaseOrder_)
+    if (p == phase) system->Step(phase);
+}
+
+void Engine::Step(float unscaledSeconds) {
+  clock_.BeginFrame(unscaledSeconds);
+  RunPhase(FramePhase::Input);
+  scene_->RunStartSteps();
+  RunPhase(FramePhase::Physics);
+  scene_->RunUpdateSteps();
+  routines_.Advance();
+  RunPhase(FramePhase::Animation);
+  RunPhase(FramePhase::Render);
+  RunPhase(FramePhase::EndOfFrame);
+  scene_->FlushDestroyed(clock_.deltaTime());
+}
+
+void Engine::LoadScene(std::string_view assetPath) {
+  scene_->UnloadAll();
+  assets_->LoadScene(assetPath, *scene_);
+}
+
+}  // namespace Quorvel::Platform

@@ -1,0 +1,123 @@
+#pragma once
+// Engine: owns the world (the active scene), the asset store, the clock, the routine runner
+// and the engine systems, and runs one frame at a time.
+//
+// One frame, in this order:
+//   1. Input        systems sample input
+//   2. start steps  of components created since the last frame
+//   3. Physics      systems step physics (trigger and collision callbacks)
+//   4. update steps of all active components, in creation order
+//   5. routines     engine routines (RoutineRunner)
+//   6. Animation    systems advance tweens, animators and particles by scaled time
+//   7. Render       systems draw the 3D scene, then the canvas
+//   8. EndOfFrame   systems finish the frame (screen capture)
+//   9. pending destruction is carried out, last, so nothing of this frame sees it half-done
+//
+// Systems are the engine's services (physics world, tween manager, input, renderer...). Each
+// registers for the phases it needs and is found by type with Get<T>().
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/app/clock.h"
+#include "platform/app/routine_runner.h"
+#include "platform/scene/scene.h"
+
+namespace Quorvel::Platform {
+
+class AssetStore;
+class Engine;
+
+enum class FramePhase { Input, Physics, Animation, Render, EndOfFrame };
+
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void Step(FramePhase phase) = 0;
+};
+
+struct EngineOptions {
+  std::filesystem::path assetsDir;  // the asset folder, already resolved
+  float fixedStep = 1.0f / 60.0f;   // frame length of StepFixed()
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The running engine. Throws std::logic_error when none runs.
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  Scene& scene() { return *scene_; }
+  AssetStore& assets() { return *assets_; }
+  Clock& clock() { return clock_; }
+  RoutineRunner& routines() { return routines_; }
+  const EngineOptions& options() const { return options_; }
+
+  // Takes ownership of a system and runs it in each of `phases`, after the systems already
+  // registered for that phase.
+  template <class T>
+  T& AddSystem(std::unique_ptr<T> system, std::initializer_list<FramePhase> phases) {
+    T& ref = *system;
+    AddSystemErased(std::type_index(typeid(T)), std::move(system), phases);
+    return ref;
+  }
+  template <class T>
+  T* Find() const {
+    for (const auto& s : systems_)
+      if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.system.get());
+    return nullptr;
+  }
+  // Throws std::logic_error naming the system when it is not there.
+  template <class T>
+  T& Get() const {
+    if (T* s = Find<T>()) return *s;
+    throw std::logic_error(std::string("engine system not running: ") + typeid(T).name());
+  }
+
+  // One frame of the given real length.
+  void Step(float unscaledSeconds);
+  // One frame of options().fixedStep: headless runs, tests, replays.
+  void StepFixed() { Step(options_.fixedStep); }
+  void StepFrames(int frames) {
+    for (int i = 0; i < frames; ++i) StepFixed();
+  }
+
+  // Loads a scene file into the world (objects not kept alive are unloaded first).
+  void LoadScene(std::string_view assetPath);
+
+  // A frame-end request to stop the main loop (closing the window, --frames reached).
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+ private:
+  struct SystemEntry {
+    std::type_index type;
+    std::unique_ptr<EngineSystem> system;
+  };
+  void AddSystemErased(std::type_index type, std::unique_ptr<EngineSystem> system,
+                       std::initializer_list<FramePhase> phases);
+  void RunPhase(FramePhase phase);
+
+  EngineOptions options_;
+  Clock clock_;
+  std::vector<SystemEntry> systems_;
+  std::vector<std::pair<FramePhase, EngineSystem*>> phaseOrder_;
+  RoutineRunner routines_;
+  // Declared after the systems: the world goes first, so components can still reach their
+  // systems in their destruction steps.
+  std::unique_ptr<AssetStore> assets_;
+  std::unique_ptr<Scene> scene_;
+  Engine* previous_ = nullptr;
+  bool quitRequested_ = false;
+};
+
+}  // namespace Quorvel::Platform

@@ -1,0 +1,37 @@
+#pragma once
+// Engine routines: steps run once per frame after the components' per-frame steps, until the
+// step returns false or its owner is destroyed or deactivated.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/scene/component.h"
+
+namespace Quorvel::Platform {
+
+class RoutineRunner {
+ public:
+  using Step = std::function<bool()>;  // true: run again next frame
+
+  // Returns an id for Stop. The first step runs in the next routine pass.
+  std::uint32_t Start(Component& owner, Step step);
+  void Stop(std::uint32_t id);
+  void StopAll(const Component& owner);
+  bool IsRunning(std::uint32_t id) const;
+  std::size_t count() const { return routines_.size(); }
+
+  void Advance();
+
+ private:
+  struct Routine {
+    std::uint32_t id;
+    RefBase owner;
+    Step step;
+    bool stopped = false;
+  };
+  std::vector<Routine> routines_;
+  std::uint32_t nextId_ = 1;
+};
+
+}  // namespace Quorvel::Platform

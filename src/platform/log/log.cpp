@@ -1,0 +1,116 @@
+#include "platform/log/log.h"
+
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+namespace Quorvel::Platform::Log {
+namespace {
+
+// Writes to stderr, turning colour tags into ANSI colours or dropping them.
+class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit ConsoleSink(bool colors) : colors_(colors) {}
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t formatted;
+    formatter_->format(msg, formatted);
+    std::string_view line(formatted.data(), formatted.size());
+    const std::string out = colors_ ? ColorTagsToAnsi(line) : StripColorTags(line);
+    std::fwrite(out.data(), 1, out.size(), stderr);
+  }
+  void flush_() override { std::fflush(stderr); }
+
+ private:
+  bool colors_;
+};
+
+// Appends plain lines to a file.
+class PlainFileSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit PlainFileSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {
+    if (!file_) throw std::runtime_error("log: cannot open log file '" + path + "'");
+  }
+  ~PlainFileSink() override {
+    if (file_) std::fclose(file_);
+  }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t formatted;
+    formatter_->format(msg, formatted);
+    const std::string out = StripColorTags(std::string_view(formatted.data(), formatted.size()));
+    std::fwrite(out.data(), 1, out.size(), file_);
+    std::fflush(file_);  // a crash must not eat the last lines
+  }
+  void flush_() override { std::fflush(file_); }
+
+ private:
+  std::FILE* file_;
+};
+
+std::vector<Capture*>& Captures() {
+  static std::vector<Capture*> captures;
+  return captures;
+}
+
+std::shared_ptr<spdlog::logger> MakeLogger(const Options& options) {
+  std::vector<spdlog::sink_ptr> sinks;
+  if (options.console)
+    sinks.push_back(std::make_shared<ConsoleSink>(options.consoleColors && isatty(STDERR_FILENO)));
+  if (!options.filePath.empty()) sinks.push_back(std::make_shared<PlainFileSink>(options.filePath));
+  auto logger = std::make_shared<spdlog::logger>("quorvel", sinks.begin(), sinks.end());
+  logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
+  logger->set_level(spdlog::level::info);
+  return logger;
+}
+
+std::shared_ptr<spdlog::logger>& Logger() {
+  static std::shared_ptr<spdlog::logger> logger = MakeLogger(Options{});
+  return logger;
+}
+
+spdlog::level::level_enum ToSpdlog(Level level) {
+  switch (level) {
+    case Level::Info:
+      return spdlog::level::info;
+    case Level::Warning:
+      return spdlog::level::warn;
+    case Level::Error:
+      return spdlog::level::err;
+  }
+  return spdlog::level::err;
+}
+
+}  // namespace
+
+void Configure(const Options& options) { Logger() = MakeLogger(options); }
+
+void Write(Level level, std::string_view message) {
+  Logger()->log(ToSpdlog(level), message);
+  if (!Captures().empty()) {
+    Line line{level, std::string(message), StripColorTags(message)};
+    for (Capture* capture : Captures()) capture->lines_.push_back(line);
+  }
+}
+
+void Info(std::string_view message) { Write(Level::Info, message); }
+void Warning(std::string_view message) { Write(Level::Warning, message); }
+void Error(std::string_view message) { Write(Level::Error, message); }
+
+Capture::Capture() { Captures().push_back(this); }
+Capture::~Capture() { std::erase(Captures(), this); }
+
+std::size_t Capture::Count(Level level, std::string_view text) const {
+  return static_cast<std::size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) {
+    return l.level == level && l.plain.find(text) != std::string::npos;
+  }));
+}
+
+}  // namespace Quorvel::Platform::Log
