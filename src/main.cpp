@@ -17,7 +17,10 @@ using namespace Quorvel::Platform;
 int Run(const CommandLine& options, const char* argv0) {
   Log::Configure({.filePath = options.logFile});
   if (options.seed) Random::Seed(*options.seed);
-  Engine engine({.assetsDir = FindAssetsDir(options.assetsDir, argv0)});
+  Engine engine({.assetsDir = FindAssetsDir(options.assetsDir, argv0),
+                 .headless = true,
+                 .screenWidth = options.width,
+                 .screenHeight = options.height});
   engine.LoadScene("Scenes/Main");
 
   // No window back end yet: every run is headless, at the fixed step.

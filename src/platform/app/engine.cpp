@@ -1,5 +1,8 @@
 #include "platform/app/engine.h"
 
+#include <algorithm>
+
+#include "platform/app/system_registry.h"
 #include "platform/assets/asset_store.h"
 
 namespace Quorvel::Platform {
@@ -14,11 +17,19 @@ Engine::Engine(EngineOptions options)
       previous_(gCurrent) {
   scene_->MakeActive();
   gCurrent = this;
+  if (options_.registeredSystems) {
+    std::vector<SystemRegistration> registered = SystemRegistry::All();
+    std::stable_sort(registered.begin(), registered.end(),
+                     [](const auto& a, const auto& b) { return a.order < b.order; });
+    for (const SystemRegistration& r : registered) AddSystemErased(r.type, r.make(*this), r.phases);
+  }
 }
 
 Engine::~Engine() {
   scene_.reset();
   assets_.reset();
+  phaseOrder_.clear();
+  while (!systems_.empty()) systems_.pop_back();  // last made, first gone
   gCurrent = previous_;
 }
 
@@ -30,7 +41,7 @@ Engine& Engine::Current() {
 Engine* Engine::CurrentOrNull() { return gCurrent; }
 
 void Engine::AddSystemErased(std::type_index type, std::unique_ptr<EngineSystem> system,
-                             std::initializer_list<FramePhase> phases) {
+                             const std::vector<FramePhase>& phases) {
   for (FramePhase phase : phases) phaseOrder_.emplace_back(phase, system.get());
   systems_.push_back({type, std::move(system)});
 }

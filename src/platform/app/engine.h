@@ -43,6 +43,11 @@ class EngineSystem {
 struct EngineOptions {
   std::filesystem::path assetsDir;  // the asset folder, already resolved
   float fixedStep = 1.0f / 60.0f;   // frame length of StepFixed()
+  bool headless = true;             // no window, no GL: systems pick their null back ends
+  int screenWidth = 1080;           // pixels
+  int screenHeight = 1920;
+  // Start the systems registered with QUORVEL_ENGINE_SYSTEM (see system_registry.h).
+  bool registeredSystems = true;
 };
 
 class Engine {
@@ -67,7 +72,7 @@ class Engine {
   template <class T>
   T& AddSystem(std::unique_ptr<T> system, std::initializer_list<FramePhase> phases) {
     T& ref = *system;
-    AddSystemErased(std::type_index(typeid(T)), std::move(system), phases);
+    AddSystemErased(std::type_index(typeid(T)), std::move(system), std::vector<FramePhase>(phases));
     return ref;
   }
   template <class T>
@@ -104,7 +109,7 @@ class Engine {
     std::unique_ptr<EngineSystem> system;
   };
   void AddSystemErased(std::type_index type, std::unique_ptr<EngineSystem> system,
-                       std::initializer_list<FramePhase> phases);
+                       const std::vector<FramePhase>& phases);
   void RunPhase(FramePhase phase);
 
   EngineOptions options_;
