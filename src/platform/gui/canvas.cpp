@@ -36,12 +36,18 @@ void Canvas::SetReferenceResolution(const glm::vec2& resolution) {
 }
 
 void Canvas::SetScreenSize(int width, int height) {
+  screenFixed_ = true;
   fixedScreen_ = {width, height};
   Refresh();
 }
 
+void Canvas::UseEngineScreenSize() {
+  screenFixed_ = false;
+  Refresh();
+}
+
 glm::vec2 Canvas::CurrentScreen() const {
-  if (fixedScreen_.x > 0 && fixedScreen_.y > 0) return glm::vec2(fixedScreen_);
+  if (screenFixed_) return glm::vec2(fixedScreen_);
   if (const Engine* engine = Engine::CurrentOrNull())
     return {static_cast<float>(engine->options().screenWidth),
             static_cast<float>(engine->options().screenHeight)};

@@ -52,6 +52,8 @@ class Canvas final : public Component {
 
   // Fixes the screen size (pixels) instead of the engine's, and lays out at once.
   void SetScreenSize(int width, int height);
+  // Follows the engine's screen size again.
+  void UseEngineScreenSize();
   // The screen size in pixels the layout was made for.
   const glm::vec2& screenSize() const { return screen_; }
   // Screen pixels per canvas unit.
@@ -99,7 +101,8 @@ class Canvas final : public Component {
   void Layout();
 
   glm::vec2 referenceResolution_{1080.0f, 1920.0f};
-  glm::ivec2 fixedScreen_{0, 0};  // 0: the engine's
+  bool screenFixed_ = false;
+  glm::ivec2 fixedScreen_{0, 0};
   glm::vec2 screen_{0.0f};
   glm::vec2 appliedReference_{0.0f};
   float scale_ = 1.0f;

@@ -29,7 +29,7 @@ Image::Visible Image::VisiblePart() const {
 void Image::Fields(FieldVisitor& v) {
   Graphic::Fields(v);
   v("sprite", sprite_);
-  v("type", type_);
+  v("imageType", type_);
   v("fillMethod", fillMethod_);
   v("fillOrigin", fillOrigin_);
   v("fillAmount", fillAmount_);

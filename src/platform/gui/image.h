@@ -5,7 +5,7 @@
 // or top). The pointer hits the whole rectangle whatever the fill.
 //
 // Fields: "color", "raycastTarget" (true unless set), "sprite" (a texture asset path or null),
-// "type" (0 Simple, 1 Filled), "fillMethod" (0 Horizontal, 1 Vertical), "fillOrigin" (0 or 1),
+// "imageType" (0 Simple, 1 Filled), "fillMethod" (0 Horizontal, 1 Vertical), "fillOrigin" (0 or 1),
 // "fillAmount".
 
 #include <memory>
