@@ -128,34 +128,38 @@ Graphic* Canvas::Raycast(const glm::vec2& screenPixels) const {
   return hit.top;
 }
 
-Button* Canvas::ButtonAt(const glm::vec2& screenPixels) const {
-  Graphic* graphic = Raycast(screenPixels);
+Button* Canvas::ButtonFor(const Graphic* graphic) const {
   if (!graphic) return nullptr;
   for (const Transform* t = &graphic->transform(); t; t = t->parent()) {
-    for (Button* button : t->gameObject().GetComponents<Button>())
-      if (button->isActiveAndEnabled()) return button;
+    for (const auto& component : t->gameObject().components())
+      if (auto* button = dynamic_cast<Button*>(component.get()))
+        if (button->isActiveAndEnabled()) return button;
     if (t == &transform()) break;
   }
   return nullptr;
 }
 
+Button* Canvas::ButtonAt(const glm::vec2& screenPixels) const {
+  return ButtonFor(Raycast(screenPixels));
+}
+
 bool Canvas::HandlePointer(PointerPhase phase, const glm::vec2& screenPixels) {
   Refresh();
-  const bool caught = Raycast(screenPixels) != nullptr;
-  Button* target = ButtonAt(screenPixels);
+  const Graphic* hit = Raycast(screenPixels);
+  Button* target = ButtonFor(hit);
   if (phase == PointerPhase::Down) {
     pressed_ = target && target->IsClickable() ? target : nullptr;
-    return caught;
+    return hit != nullptr;
   }
   Button* pressed = pressed_.get();
   pressed_ = nullptr;
-  if (!pressed || pressed != target) return caught;
+  if (!pressed || pressed != target) return hit != nullptr;
   try {
     pressed->Click();
   } catch (const std::exception& e) {
     Log::Error("click on button '" + pressed->gameObject().name() + "' failed: " + e.what());
   }
-  return caught;
+  return hit != nullptr;
 }
 
 Button* Canvas::pressedButton() const { return pressed_.get(); }

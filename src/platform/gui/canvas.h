@@ -98,6 +98,8 @@ class Canvas final : public Component {
 
  private:
   glm::vec2 CurrentScreen() const;
+  // The nearest enabled button at or above a hit graphic's object, within this canvas.
+  Button* ButtonFor(const Graphic* graphic) const;
   void Layout();
 
   glm::vec2 referenceResolution_{1080.0f, 1920.0f};

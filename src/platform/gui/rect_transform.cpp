@@ -71,7 +71,10 @@ UiRect RectTransform::RectIn(const UiRect& parent) const {
   return {-pivot_ * size, size};
 }
 
-UiRect RectTransform::rect() const { return RectIn(LiveParentRect()); }
+UiRect RectTransform::rect() const {
+  // Kept current by Apply once placed: every change of a rectangle re-places what is under it.
+  return placed_ ? appliedRect_ : RectIn(LiveParentRect());
+}
 
 glm::vec2 RectTransform::ReferencePoint(const UiRect& parent) const {
   const glm::vec2 anchorAtPivot = anchorMin_ + (anchorMax_ - anchorMin_) * pivot_;
@@ -85,6 +88,7 @@ void RectTransform::Sync() const {
     appliedParent_ = LiveParentRect();
     anchoredPosition_ = local - ReferencePoint(appliedParent_);
     appliedLocal_ = local;
+    appliedRect_ = RectIn(appliedParent_);
     placed_ = true;
   } else if (local != appliedLocal_) {
     anchoredPosition_ = local - ReferencePoint(appliedParent_);

@@ -111,7 +111,7 @@ class RectTransform final : public Component {
   mutable bool placed_ = false;
   mutable glm::vec2 appliedLocal_{0.0f};
   mutable UiRect appliedParent_;
-  UiRect appliedRect_;
+  mutable UiRect appliedRect_;
 };
 
 }  // namespace Quorvel::Platform
