@@ -1,7 +1,7 @@
 #pragma once
 // The text form of a value, as log lines and message payloads show it: texts as they are,
 // numbers in their shortest exact decimal form, flags as true/false, vectors as "(x, y)",
-// anything else through its fmt formatter or operator<<.
+// anything else through its fmt formatter or operator<<, or else by its type's name.
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "core/invalid_cast.h"
 
 namespace Quorvel::Util::Tools {
 
@@ -36,7 +38,8 @@ std::string TextForm(const T& value) {
     os << value;
     return os.str();
   } else {
-    static_assert(sizeof(T) == 0, "TextForm: the value has no text form");
+    // A value with no text of its own shows its type's name.
+    return TypeName(typeid(T));
   }
 }
 
