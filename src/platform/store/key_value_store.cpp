@@ -118,6 +118,9 @@ KeyValueStore::OpenResult KeyValueStore::TryOpen(std::string& problem) {
     problem = Describe(db_, rc);
     return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Unavailable;
   }
+  // Until the file has passed its checks, closing must neither checkpoint into it nor delete
+  // its -wal file: a damaged store is kept exactly as it was found.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
 
@@ -171,6 +174,7 @@ KeyValueStore::OpenResult KeyValueStore::TryOpen(std::string& problem) {
     }
   }
 
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   if (!LoadEntries(problem)) return IsDamage(sqlite3_errcode(db_)) ? OpenResult::Damaged
                                                                    : OpenResult::Unavailable;
   if (readOnly_)
