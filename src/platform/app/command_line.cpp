@@ -1,12 +1,26 @@
 #include "platform/app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
-#include <regex>
 
 namespace Quorvel::Platform {
 namespace fs = std::filesystem;
+
+namespace {
+
+// "540x960" -> 540, 960; false for anything else.
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  const char* end = text.data() + text.size();
+  auto [wEnd, wErr] = std::from_chars(text.data(), text.data() + x, width);
+  auto [hEnd, hErr] = std::from_chars(text.data() + x + 1, end, height);
+  return wErr == std::errc{} && hErr == std::errc{} && wEnd == text.data() + x && hEnd == end;
+}
+
+}  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine options;
