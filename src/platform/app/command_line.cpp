@@ -39,12 +39,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
     if (!size.empty()) {
-      static const std::regex kSize(R"(([0-9]{1,5})x([0-9]{1,5}))");
-      std::smatch m;
-      if (!std::regex_match(size, m, kSize))
+      if (!ParseSize(size, options.width, options.height))
         throw CLI::ValidationError("--size", "expected WxH, e.g. 540x960, not '" + size + "'");
-      options.width = std::stoi(m[1]);
-      options.height = std::stoi(m[2]);
       if (options.width < 16 || options.height < 16 || options.width > 16384 ||
           options.height > 16384)
         throw CLI::ValidationError("--size", "each side must be 16..16384 pixels");
