@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "core/invalid_cast.h"
+#include "core/text_breath.h"
 #include "core/text_form.h"
 #include "platform/app/engine.h"
 #include "platform/assets/asset_store.h"
@@ -49,11 +50,13 @@ class Extend {
   template <class F>
   static void CodeCost(F&& action, std::string_view name = {}) {
     if constexpr (std::is_constructible_v<bool, F&>) {
-      if (!static_cast<bool>(action)) throw std::invalid_argument("Extend::CodeCost: action is empty");
+      if (!static_cast<bool>(action))
+        throw std::invalid_argument("Extend::CodeCost: action is empty");
     }
     const auto start = std::chrono::steady_clock::now();
     std::invoke(action);
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - start;
     const std::string label =
         name.empty() ? TypeName(typeid(std::remove_cvref_t<F>)) : std::string(name);
     Log(StringColor(label, glm::vec4(1, 1, 0, 1)) + " => " + TextForm(elapsed.count()));
@@ -65,6 +68,12 @@ class Extend {
   // A random canvas position near `pos`: up to a quarter of the screen width left or right,
   // half that up or down, drawn from the engine's shared random generator.
   static glm::vec2 RangeUIPos(const glm::vec3& pos);
+
+  // Starts the endless breathing of a prompt text (see text_breath.h).
+  template <TextElement T>
+  static void TextBreath(T& textMesh) {
+    detail::StartBreath(textMesh, textMesh.fontMaterial());
+  }
 
   // Scene graph.
   // A clone named exactly like the original, at its world placement.

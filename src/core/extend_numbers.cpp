@@ -7,9 +7,9 @@ namespace Quorvel::Util::Tools {
 namespace {
 
 // One suffix per group of three digits dropped; 24 groups or more read "E".
-constexpr std::array<std::string_view, 24> kSuffixes{
-    "",  "K", "M",  "B",  "t",  "q",  "Q",  "S",  "O",  "n",  "d",  "U",
-    "D", "T", "Qt", "Qd", "Sd", "St", "N",  "v",  "c",  "AM", "PM", "Af"};
+constexpr std::array<std::string_view, 24> kSuffixes{"",   "K",  "M", "B", "t", "q",  "Q",  "S",
+                                                     "O",  "n",  "d", "U", "D", "T",  "Qt", "Qd",
+                                                     "Sd", "St", "N", "v", "c", "AM", "PM", "Af"};
 
 }  // namespace
 

@@ -28,8 +28,7 @@ class MonoSingleton : public Platform::Component {
 
   static T& Instance() {
     if (T* live = instance.get()) return *live;
-    Platform::GameObject& go =
-        Platform::GameObject::Create("[" + std::string(T::kTypeName) + "]");
+    Platform::GameObject& go = Platform::GameObject::Create("[" + std::string(T::kTypeName) + "]");
     T& made = go.AddComponent<T>();
     // The creation step registers it; while a scene tree is being built that step waits, so
     // register here too (the step then finds itself registered and keeps the copy).

@@ -33,7 +33,9 @@ class Singleton {
   // True when T declares a parameterless constructor that is not public and that this base can
   // reach (T befriends Singleton<T>). Exposed so tests can check the rule on sample types.
   static constexpr bool kHasNonPublicDefaultConstructor =
-      !std::is_default_constructible_v<T> && requires { ::new T(); };
+      !std::is_default_constructible_v<T> && requires {
+    ::new T();
+  };
 
  protected:
   Singleton() = default;

@@ -33,7 +33,7 @@ std::string TextForm(const T& value) {
     return fmt::format("({}, {}, {}, {})", value.x, value.y, value.z, value.w);
   } else if constexpr (fmt::is_formattable<T>::value) {
     return fmt::format("{}", value);
-  } else if constexpr (requires(std::ostream& os) { os << value; }) {
+  } else if constexpr (requires(std::ostream & os) { os << value; }) {
     std::ostringstream os;
     os << value;
     return os.str();

@@ -1,8 +1,9 @@
+#include "core/extend.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "core/extend.h"
 #include "platform/scene/scene.h"
 #include "support/test_engine.h"
 
@@ -14,12 +15,23 @@ using Platform::Log::Level;
 
 TEST(ShortNumStr, ShortensByGroupsOfThreeWithoutRounding) {
   const std::pair<const char*, const char*> cases[] = {
-      {"7", "7"},           {"100", "100"},           {"999", "999"},
-      {"1000", "1K"},       {"1050", "1.05K"},        {"1200", "1.2K"},
-      {"1234", "1.234K"},   {"10000", "10K"},         {"12345", "12.34K"},
-      {"123456", "123.4K"}, {"100100", "100.1K"},     {"999999", "999.9K"},
-      {"1000000", "1M"},    {"1234567", "1.234M"},    {"1000000000", "1B"},
-      {"1001000", "1.001M"}, {"", ""},
+      {"7", "7"},
+      {"100", "100"},
+      {"999", "999"},
+      {"1000", "1K"},
+      {"1050", "1.05K"},
+      {"1200", "1.2K"},
+      {"1234", "1.234K"},
+      {"10000", "10K"},
+      {"12345", "12.34K"},
+      {"123456", "123.4K"},
+      {"100100", "100.1K"},
+      {"999999", "999.9K"},
+      {"1000000", "1M"},
+      {"1234567", "1.234M"},
+      {"1000000000", "1B"},
+      {"1001000", "1.001M"},
+      {"", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(Extend::ShortNumStr(in), out) << in;
   // The last named suffix, then "E" for anything longer.

@@ -1,6 +1,7 @@
+#include "core/save_extend.h"
+
 #include <gtest/gtest.h>
 
-#include "core/save_extend.h"
 #include "flow/config.h"
 #include "support/test_engine.h"
 

@@ -1,3 +1,5 @@
+#include "core/singleton.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "core/mono_singleton.h"
-#include "core/singleton.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene.h"
 #include "support/test_engine.h"

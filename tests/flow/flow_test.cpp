@@ -23,11 +23,12 @@ TEST(Config, DefaultWayIsDrawnOnceAndIsAWay) {
 
 TEST(Config, StageTitles) {
   const std::pair<int, std::string_view> cases[] = {
-      {0, "Common"},     {49, "Common"},   {50, "Special"}, {99, "Special"},  {100, "Super"},
-      {149, "Super"},    {150, "Birdy"},   {200, "Birdy"},  {-1, "Common"},   {-50, "Special"},
-      {-150, "Murloc"},  {-200, "Murloc"}, {999, "Birdy"},  {INT32_MIN, "Murloc"},
+      {0, "Common"},    {49, "Common"},   {50, "Special"}, {99, "Special"},       {100, "Super"},
+      {149, "Super"},   {150, "Birdy"},   {200, "Birdy"},  {-1, "Common"},        {-50, "Special"},
+      {-150, "Murloc"}, {-200, "Murloc"}, {999, "Birdy"},  {INT32_MIN, "Murloc"},
   };
-  for (const auto& [progress, title] : cases) EXPECT_EQ(Config::StageTitle(progress), title) << progress;
+  for (const auto& [progress, title] : cases)
+    EXPECT_EQ(Config::StageTitle(progress), title) << progress;
 }
 
 TEST(Enums, NumbersAreTheProtocol) {
@@ -47,7 +48,9 @@ class PlayStateTest : public ::testing::Test {
     for (int i = 0; i < 1000 && scheduler().RunningCount() > 0; ++i) scheduler().UpdateCoroutine();
   }
   static PlayStateManager& state() { return PlayStateManager::Instance(); }
-  static Coroutine::CoroutineManager& scheduler() { return Coroutine::CoroutineManager::Instance(); }
+  static Coroutine::CoroutineManager& scheduler() {
+    return Coroutine::CoroutineManager::Instance();
+  }
   // The pass (1-based) in which the state first reads `target`, or 0.
   static int PassReaching(PlayState target, int limit = 400) {
     for (int pass = 1; pass <= limit; ++pass) {

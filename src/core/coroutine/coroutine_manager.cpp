@@ -32,9 +32,8 @@ void CoroutineManager::UpdateCoroutine() {
 }
 
 bool CoroutineManager::IsMarked(const Coroutine* coroutine) const {
-  return !coroutinesToStop.empty() &&
-         std::find(coroutinesToStop.begin(), coroutinesToStop.end(), coroutine) !=
-             coroutinesToStop.end();
+  return !coroutinesToStop.empty() && std::find(coroutinesToStop.begin(), coroutinesToStop.end(),
+                                                coroutine) != coroutinesToStop.end();
 }
 
 std::list<std::shared_ptr<Coroutine>>::iterator CoroutineManager::Remove(

@@ -19,8 +19,8 @@ class Box {
 
   // Texts are boxed as std::string, so "z" and std::string("z") read alike.
   template <class T>
-    requires(!std::is_same_v<std::remove_cvref_t<T>, Box>)
-  Box(T&& value) {  // NOLINT: implicit, so any value can be sent as it is
+  requires(!std::is_same_v<std::remove_cvref_t<T>, Box>)
+      Box(T&& value) {  // NOLINT: implicit, so any value can be sent as it is
     using V = std::decay_t<T>;
     if constexpr (std::is_convertible_v<const V&, std::string_view> &&
                   !std::is_same_v<V, std::string>) {
@@ -46,8 +46,8 @@ class Box {
     if (const T* p = std::any_cast<T>(&value_)) return *p;
     throw Util::Tools::InvalidCastError(
         "Msg.Data: the payload is " +
-        (HasValue() ? Util::Tools::TypeName(value_.type()) : std::string("empty")) +
-        ", read as " + Util::Tools::TypeName(typeid(T)));
+        (HasValue() ? Util::Tools::TypeName(value_.type()) : std::string("empty")) + ", read as " +
+        Util::Tools::TypeName(typeid(T)));
   }
 
   // The boxed value's text form; empty text when there is none.

@@ -39,20 +39,18 @@ class MessageManager : public Manager::Singleton<MessageManager> {
 
   // Enumeration codes are converted to their plain integer.
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   void RegisterListener(E type, const MsgDeletege& handle) {
     RegisterListener(static_cast<int>(type), handle);
   }
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   void RemoveListener(E type, const MsgDeletege& handle) {
     RemoveListener(static_cast<int>(type), handle);
   }
   template <class E, class... T>
-    requires std::is_enum_v<E>
-  void SendMsg(E type, T&&... data) {
-    SendMsg(static_cast<int>(type), std::forward<T>(data)...);
-  }
+  requires std::is_enum_v<E>
+  void SendMsg(E type, T&&... data) { SendMsg(static_cast<int>(type), std::forward<T>(data)...); }
 
   // Drops every entry.
   void Clear() { MsgMap.clear(); }

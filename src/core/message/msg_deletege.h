@@ -70,10 +70,10 @@ class MsgDeletege {
   struct Callable {
     using Call = void (*)(const Callable& self, const Msg& msg);
     Call call = nullptr;
-    void* target = nullptr;                  // the object or shared callable; null when by id
-    Platform::ObjectId objectId;             // an engine object, resolved on every call
+    void* target = nullptr;       // the object or shared callable; null when by id
+    Platform::ObjectId objectId;  // an engine object, resolved on every call
     alignas(void*) unsigned char method[2 * sizeof(void*)] = {};  // member function bytes
-    std::shared_ptr<void> keep;              // owns a callable made by From
+    std::shared_ptr<void> keep;                                   // owns a callable made by From
 
     bool SameAs(const Callable& o) const {
       return call == o.call && target == o.target && objectId == o.objectId &&

@@ -112,8 +112,8 @@ KeyValueStore::OpenResult KeyValueStore::TryOpen(std::string& problem) {
     problem = "cannot make its folder: " + ec.message();
     return OpenResult::Unavailable;
   }
-  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     problem = Describe(db_, rc);
     return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Unavailable;
@@ -175,11 +175,11 @@ KeyValueStore::OpenResult KeyValueStore::TryOpen(std::string& problem) {
   }
 
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-  if (!LoadEntries(problem)) return IsDamage(sqlite3_errcode(db_)) ? OpenResult::Damaged
-                                                                   : OpenResult::Unavailable;
+  if (!LoadEntries(problem))
+    return IsDamage(sqlite3_errcode(db_)) ? OpenResult::Damaged : OpenResult::Unavailable;
   if (readOnly_)
-    Log::Warning(fmt::format(
-        "saved values: '{}' is read-only; changes are kept in memory only", file_.string()));
+    Log::Warning(fmt::format("saved values: '{}' is read-only; changes are kept in memory only",
+                             file_.string()));
   // Changes made while the file was out of reach go in now.
   if (!pending_.empty() || pendingDeleteAll_) Flush();
   return OpenResult::Open;

@@ -1,3 +1,5 @@
+#include "platform/store/key_value_store.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -9,7 +11,6 @@
 
 #include "platform/log/log.h"
 #include "platform/store/data_dir.h"
-#include "platform/store/key_value_store.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Platform {
