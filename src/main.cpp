@@ -9,6 +9,7 @@
 #include "platform/app/engine.h"
 #include "platform/app/random.h"
 #include "platform/log/log.h"
+#include "platform/store/key_value_store.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ using namespace Quorvel::Platform;
 int Run(const CommandLine& options, const char* argv0) {
   Log::Configure({.filePath = options.logFile});
   if (options.seed) Random::Seed(*options.seed);
+  KeyValueStore::OpenSharedIn(options.dataDir);
   Engine engine({.assetsDir = FindAssetsDir(options.assetsDir, argv0),
                  .headless = true,
                  .screenWidth = options.width,

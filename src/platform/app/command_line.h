@@ -14,6 +14,7 @@ struct CommandLine {
   std::optional<std::uint64_t> seed;
   std::string assetsDir;
   std::string logFile;
+  std::string dataDir;  // empty: see ResolveDataDir
   int width = 1080;
   int height = 1920;
 };
