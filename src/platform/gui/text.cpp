@@ -7,7 +7,7 @@ void Text::SetSharedMaterial(std::shared_ptr<Material> material) {
   ownCopy_ = false;
 }
 
-const std::shared_ptr<Material>& Text::material() {
+const std::shared_ptr<Material>& Text::material() const {
   if (!ownCopy_) {
     material_ = material_ ? material_->Clone() : std::make_shared<Material>("Text");
     if (!material_->HasProperty(kOutlineWidth)) material_->SetFloat(kOutlineWidth, 0.0f);

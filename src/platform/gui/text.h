@@ -57,7 +57,9 @@ class Text final : public Graphic {
   // Also drops an own copy made before.
   void SetSharedMaterial(std::shared_ptr<Material> material);
   // The label's own material (see above); it always has "_OutlineWidth".
-  const std::shared_ptr<Material>& material();
+  const std::shared_ptr<Material>& material() const;
+  // The same: the font material that text effects animate.
+  std::shared_ptr<Material> fontMaterial() const { return material(); }
 
   // "_OutlineWidth" of the material in use; 0 without a material or without the property.
   float outlineWidth() const;
@@ -73,8 +75,9 @@ class Text final : public Graphic {
   float fontSize_ = 40.0f;
   TextAlignment alignment_ = TextAlignment::MiddleCenter;
   bool richText_ = false;
-  std::shared_ptr<Material> material_;
-  bool ownCopy_ = false;
+  // Mutable: the own copy is made on first use, also through a const label.
+  mutable std::shared_ptr<Material> material_;
+  mutable bool ownCopy_ = false;
 };
 
 }  // namespace Quorvel::Platform

@@ -155,6 +155,8 @@ TEST_F(GuiTest, OutlineWidthIsTheLabelsOwnMaterialFloat) {
   EXPECT_NEAR(tip.outlineWidth(), 0.15f, 1e-4f);
   EXPECT_FLOAT_EQ(other.outlineWidth(), 0.3f);  // the shared material is untouched
   EXPECT_FLOAT_EQ(font->GetFloat(Text::kOutlineWidth), 0.3f);
+  EXPECT_EQ(tip.fontMaterial(), tip.material());  // what text effects animate
+  EXPECT_NE(tip.fontMaterial(), font);
 
   // A label without a material gets one with the property.
   Text& plain = Element("Plain", {}).gameObject().AddComponent<Text>();
