@@ -14,10 +14,10 @@ namespace Quorvel::Platform {
 struct ColliderBody {
   btCollisionObject object;
   std::unique_ptr<btCollisionShape> shape;
-  ColliderShape builtShape;    // what `shape` was made from
-  glm::vec3 builtScale{0.0f};  // and at which world scale
-  Ref<Rigidbody> body;         // the attached body, empty for a static collider
-  bool shapeDirty = true;
+  ColliderShape builtShape;      // what `shape` was made from
+  glm::vec3 builtScale{0.0f};    // and at which world scale
+  Ref<Rigidbody> body;           // the attached body, empty for a static collider
+  std::uint32_t quietSteps = 0;  // steps without a move, for static colliders
 };
 
 }  // namespace Quorvel::Platform

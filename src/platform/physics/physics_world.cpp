@@ -18,6 +18,12 @@ constexpr btScalar kContactSlop = 1e-3f;
 // Bottom-up threshold of the broadphase rebuild: Bullet's default of 128 takes tens of
 // milliseconds for a few thousand volumes, 16 gives trees that query as fast in a fraction.
 constexpr int kRebuildBottomUpThreshold = 16;
+// A static collider that has not moved for this many steps rests: it is no longer checked
+// every step (reading thousands of scattered transforms would cost more than the broadphase).
+constexpr std::uint32_t kSettleSteps = 30;
+// Resting colliders checked per step, in turn, so that a static volume moved by script long
+// after it settled is still picked up (within resting / kSweepPerStep steps).
+constexpr std::size_t kSweepPerStep = 128;
 
 btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -97,6 +103,10 @@ void SendToComponents(GameObject& object, const char* step, Fn&& fn) {
 }  // namespace
 
 struct PhysicsWorld::Impl {
+  struct Entry {
+    Collider* collider;
+    Transform* transform;  // the collider's, kept here so the scan reads one dense array
+  };
   struct Contact {
     PairKey key;
     Collider* a;  // body 0 of the manifold
@@ -113,13 +123,17 @@ struct PhysicsWorld::Impl {
 
   explicit Impl(Engine& e) : engine(e) {
     world.setForceUpdateAllAabbs(false);
-    colliders.reserve(1024);
-    transforms.reserve(1024);
+    // Bullet re-optimises 1% of the static tree every step for a while after any volume
+    // settles into it; with pooled volumes settling all the time that never stops. One pass
+    // per step, and a rebuild after each level (OptimizeBroadphase), keep it balanced.
+    broadphase.m_fupdates = 0;
+    entries.reserve(1024);
     moved.reserve(256);
   }
 
   ~Impl() {
-    for (Collider* c : colliders) {
+    for (const Entry& e : entries) {
+      Collider* c = e.collider;
       world.removeCollisionObject(&c->body_->object);
       c->world_ = nullptr;
       c->slot_ = UINT32_MAX;
@@ -195,14 +209,76 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // Registry of colliders: entries[0, watched) are checked every step, the rest rest.
+  void Place(std::size_t i, Entry e) {
+    entries[i] = e;
+    e.collider->slot_ = static_cast<std::uint32_t>(i);
+  }
+  void SwapEntries(std::size_t i, std::size_t j) {
+    const Entry a = entries[i], b = entries[j];
+    Place(i, b);
+    Place(j, a);
+  }
+  void Watch(Collider& c) {
+    c.body_->quietSteps = 0;
+    if (c.slot_ < watched) return;
+    SwapEntries(c.slot_, watched);
+    ++watched;
+  }
+  // Colliders sharing a transform are watched together: the first to sync clears the flag.
+  void WatchWithSiblings(Collider& c) {
+    Watch(c);
+    for (const auto& component : c.gameObject().components())
+      if (auto* other = dynamic_cast<Collider*>(component.get()); other && other->world_)
+        Watch(*other);
+  }
+  void Append(Collider& c) {
+    entries.push_back({&c, &c.transform()});
+    c.slot_ = static_cast<std::uint32_t>(entries.size() - 1);
+    WatchWithSiblings(c);
+  }
+  void Erase(Collider& c) {
+    std::size_t slot = c.slot_;
+    if (slot < watched) {
+      --watched;
+      SwapEntries(slot, watched);
+      slot = watched;
+    }
+    SwapEntries(slot, entries.size() - 1);
+    entries.pop_back();
+  }
+
+  void SyncOne(const Entry& e) {
+    Sync(*e.collider);
+    world.updateSingleAabb(&e.collider->body_->object);
+    moved.push_back(e.transform);
+  }
+
   void SyncMoved() {
     moved.clear();
-    for (std::size_t i = 0; i < transforms.size(); ++i) {
-      if (!transforms[i]->hasChanged) continue;
-      Collider& c = *colliders[i];
-      Sync(c);
-      world.updateSingleAabb(&c.body_->object);
-      moved.push_back(transforms[i]);
+    for (std::size_t i = 0; i < watched;) {
+      const Entry e = entries[i];
+      ColliderBody& b = *e.collider->body_;
+      if (e.transform->hasChanged) {
+        SyncOne(e);
+        b.quietSteps = 0;
+      } else if (!b.body && ++b.quietSteps >= kSettleSteps) {
+        --watched;
+        SwapEntries(i, watched);  // the entry moved to i is looked at next
+        continue;
+      }
+      ++i;
+    }
+    const std::size_t resting = entries.size() - watched;
+    for (std::size_t k = 0; k < std::min(kSweepPerStep, resting); ++k) {
+      if (sweep >= entries.size() - watched) sweep = 0;
+      const Entry e = entries[watched + sweep];
+      if (!e.transform->hasChanged) {
+        ++sweep;
+        continue;
+      }
+      SyncOne(e);
+      WatchWithSiblings(*e.collider);
     }
     // Cleared afterwards: one transform may carry several colliders.
     for (Transform* t : moved) t->hasChanged = false;
@@ -313,10 +389,9 @@ struct PhysicsWorld::Impl {
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   int rebuildIn = -1;  // steps until the broadphase is rebuilt; -1: none asked for
 
-  // Registered colliders and their transforms, side by side so that the per-step scan for
-  // moved transforms reads one dense array.
-  std::vector<Collider*> colliders;
-  std::vector<Transform*> transforms;
+  std::vector<Entry> entries;
+  std::size_t watched = 0;
+  std::size_t sweep = 0;  // next resting entry to look at
   std::vector<Rigidbody*> bodies;
   std::vector<Transform*> moved;
   std::vector<PairKey> previous;  // sorted: pairs touching at the end of the last step
@@ -373,7 +448,7 @@ void PhysicsWorld::OptimizeBroadphase() {
   impl_->rebuildIn = btDbvtBroadphase::STAGECOUNT + 1;
 }
 
-std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
+std::size_t PhysicsWorld::colliderCount() const { return impl_->entries.size(); }
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
 void PhysicsWorld::Add(Collider& c) {
@@ -382,22 +457,14 @@ void PhysicsWorld::Add(Collider& c) {
   c.body_->object.setUserPointer(&c);
   impl_->Insert(c);
   c.world_ = this;
-  c.slot_ = static_cast<std::uint32_t>(impl_->colliders.size());
-  impl_->colliders.push_back(&c);
-  impl_->transforms.push_back(&c.transform());
+  impl_->Append(c);
 }
 
 void PhysicsWorld::Remove(Collider& c) {
   if (c.world_ != this) return;
   impl_->world.removeCollisionObject(&c.body_->object);
   c.body_->body = nullptr;
-  const std::uint32_t slot = c.slot_;
-  Collider* last = impl_->colliders.back();
-  impl_->colliders[slot] = last;
-  impl_->transforms[slot] = impl_->transforms.back();
-  last->slot_ = slot;
-  impl_->colliders.pop_back();
-  impl_->transforms.pop_back();
+  impl_->Erase(c);
   c.world_ = nullptr;
   c.slot_ = UINT32_MAX;
   // Re-enabled while still overlapping is a new overlap.
@@ -408,6 +475,7 @@ void PhysicsWorld::Refresh(Collider& c) {
   if (c.world_ != this) return;
   impl_->world.removeCollisionObject(&c.body_->object);
   impl_->Insert(c);
+  impl_->WatchWithSiblings(c);
 }
 
 void PhysicsWorld::Add(Rigidbody& body) {
