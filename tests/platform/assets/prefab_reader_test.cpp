@@ -1,0 +1,124 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "field_probe.h"
+#include "platform/assets/asset_store.h"
+#include "platform/scene/instantiate.h"
+#include "support/test_engine.h"
+
+namespace Quorvel::Testing {
+namespace {
+
+class PrefabReaderTest : public EngineTest {
+ protected:
+  void SetUp() override { RestartWith(FixturesDir() / "assets"); }
+};
+
+TEST_F(PrefabReaderTest, ReadsEveryFieldKindAndNestedPrefabs) {
+  GameObject* level = assets().LoadPrefab("Prefabs/Level");
+  ASSERT_NE(level, nullptr);
+  auto* p = level->GetComponent<FieldProbe>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->point, -3);
+  EXPECT_FLOAT_EQ(p->speed, 2.5f);
+  EXPECT_EQ(p->title, "first");
+  EXPECT_EQ(p->offset, glm::vec3(1, 2, 3));
+  EXPECT_NEAR(p->tint.a, 128 / 255.0f, 1e-6);
+  EXPECT_EQ(p->way, ProbeWay::Swim);
+  EXPECT_EQ(p->board.multiplier, 4);
+  EXPECT_EQ(p->board.label, "x4");
+  ASSERT_TRUE(p->picture);
+  EXPECT_EQ(p->picture->width(), 2);
+  EXPECT_EQ(p->picture->rgba()[1], 20);
+
+  Transform* left = level->transform().Find("Doors/Left");
+  Transform* right = level->transform().Find("Doors/Right");
+  ASSERT_TRUE(left && right);
+  EXPECT_EQ(p->frame.get(), left->Find("Frame"));
+  ASSERT_EQ(p->anchors.size(), 2u);
+  EXPECT_EQ(p->anchors[1].get(), right);
+  EXPECT_EQ(p->templateObject.get(), assets().LoadPrefab("Prefabs/Gate"));
+  // The nested gates keep their own in-tree references, pointing into each copy.
+  EXPECT_EQ(left->gameObject().GetComponent<FieldProbe>()->self.get(), &left->gameObject());
+  EXPECT_EQ(left->gameObject().tag(), "Door");
+  EXPECT_EQ(left->localPosition(), glm::vec3(-2, 0, 0));
+  EXPECT_EQ(left->Find("Frame")->localScale(), glm::vec3(2));
+  EXPECT_FALSE(right->gameObject().activeSelf());
+  EXPECT_EQ(right->gameObject().GetComponent<FieldProbe>()->point, -10);
+  EXPECT_EQ(left->gameObject().GetComponent<FieldProbe>()->point, 10);
+  // Templates never run creation steps.
+  EXPECT_TRUE(FieldProbe::CreationOrder().empty());
+}
+
+TEST_F(PrefabReaderTest, InstantiatedTemplateRunsCreationAndPointsIntoTheClone) {
+  GameObject* level = assets().LoadPrefab("Prefabs/Level");
+  ASSERT_NE(level, nullptr);
+  FieldProbe::CreationOrder().clear();
+  GameObject& clone = Platform::Instantiate(*level);
+  auto* p = clone.GetComponent<FieldProbe>();
+  EXPECT_EQ(p->frame.get(), clone.transform().Find("Doors/Left/Frame"));
+  EXPECT_EQ(p->templateObject.get(), level->transform().root().gameObject().GetComponent<FieldProbe>()->templateObject.get());
+  // Root, then the active Left gate; Right is inactive and waits.
+  EXPECT_EQ(FieldProbe::CreationOrder().size(), 2u);
+}
+
+TEST_F(PrefabReaderTest, SceneObjectsAreCreatedInFileOrder) {
+  FieldProbe::CreationOrder().clear();
+  engine().LoadScene("Scenes/Order");
+  EXPECT_THAT(FieldProbe::CreationOrder(), ::testing::ElementsAre("first", "child", "third"));
+  GameObject* first = scene().Find("First");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetComponent<FieldProbe>()->frame.get(), &scene().Find("Second/Child")->transform());
+}
+
+TEST_F(PrefabReaderTest, ErrorsNameTheFileAndTheJsonPath) {
+  struct Case {
+    const char* asset;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Bad/Malformed", "assets/Bad/Malformed.json: malformed JSON"},
+      {"Bad/WrongType", "assets/Bad/WrongType.json: /root/children/1/components/0/point: expected an integer, found a string"},
+      {"Bad/UnknownComponent", "assets/Bad/UnknownComponent.json: /root/components/0/type: unknown component 'NoSuchThing'"},
+      {"Bad/UnknownField", "assets/Bad/UnknownField.json: /root/components/0/pointz: unknown field 'pointz' of FieldProbe"},
+      {"Bad/DanglingRef", "assets/Bad/DanglingRef.json: /root/components/0/frame/path: no object at 'Nowhere'"},
+      {"Bad/WrongRefTarget", "assets/Bad/WrongRefTarget.json: /root/components/0/probe: 'Plain' has no FieldProbe"},
+      {"Bad/SelfNesting", "the prefab contains itself"},
+      {"Bad/BigInt", "assets/Bad/BigInt.json: /root/components/0/point: the integer is out of range"},
+      {"Bad/NoKind", "assets/Bad/NoKind.json: /kind: expected the asset's kind as a string"},
+      {"Bad/Vec", "assets/Bad/Vec.json: /root/transform/position/1: expected a number, found a string"},
+  };
+  for (const Case& c : cases) {
+    try {
+      assets().LoadPrefab(c.asset);
+      ADD_FAILURE() << c.asset << " loaded";
+    } catch (const AssetError& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.message)) << c.asset;
+    }
+    // A failed load leaves nothing behind.
+    EXPECT_TRUE(assets().templates().roots().empty()) << c.asset;
+  }
+}
+
+TEST_F(PrefabReaderTest, MissingAssetsReadAsEmptyAndBadPngsFail) {
+  EXPECT_EQ(assets().LoadPrefab("Prefabs/Nope"), nullptr);
+  EXPECT_EQ(assets().LoadAsset("Textures/Nope"), nullptr);
+  EXPECT_THROW(assets().LoadAsset("Textures/Broken"), AssetError);
+  EXPECT_THROW(assets().Load<Texture>("Prefabs/Gate"), AssetError);  // a prefab is no texture
+}
+
+TEST_F(PrefabReaderTest, PathsThatLeaveTheAssetFolderAreRefused) {
+  TempDir root, outside;
+  std::filesystem::create_directory(root.path() / "assets");
+  std::filesystem::create_directory_symlink(outside.path(), root.path() / "assets" / "Escape");
+  RestartWith(root.path() / "assets");
+  const char* paths[] = {"../secret", "/etc/passwd", "Prefabs/../../x", "Prefabs\\Gate",
+                         "Prefabs//Gate", "./Prefabs/Gate", "", "Escape/x"};
+  for (const char* p : paths) {
+    EXPECT_THROW(assets().LoadPrefab(p), AssetError) << p;
+    EXPECT_THROW(assets().LoadAsset(p), AssetError) << p;
+  }
+}
+
+}  // namespace
+}  // namespace Quorvel::Testing
