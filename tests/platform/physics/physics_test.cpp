@@ -110,6 +110,18 @@ TEST_F(PhysicsTest, ChildColliderFollowsItsMovedParentAndScale) {
   EXPECT_EQ(Rec(pickup).triggers, 1);
 }
 
+TEST_F(PhysicsTest, StaticVolumeMovedLongAfterItSettledIsStillPickedUp) {
+  // Enough static volumes that the per-step check of resting ones takes several steps.
+  for (int i = 0; i < 500; ++i) Sphere("Filler", {100.0f + i * 2, 0, 0});
+  GameObject& gate = Sphere("Gate", {0, 0, 50});
+  GameObject& mover = Mover({0, 0, 0});
+  engine().StepFrames(120);                    // everything static has long settled
+  gate.transform().SetPosition({0, 0, 0.3f});  // moved by script onto the mover
+  engine().StepFrames(10);
+  EXPECT_EQ(Rec(gate).triggers, 1);
+  EXPECT_EQ(Rec(mover).triggers, 1);
+}
+
 TEST_F(PhysicsTest, DeactivatedCollidersLeaveTheWorldAndRejoinWithANewOverlap) {
   GameObject& pickup = Sphere("Pickup", {0, 0, 0});
   GameObject& mover = Mover({0, 0, 0.2f});
