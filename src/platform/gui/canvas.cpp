@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/app/engine.h"
+#include "platform/app/screen.h"
 #include "platform/gui/button.h"
 #include "platform/gui/canvas_system.h"
 #include "platform/gui/graphic.h"
@@ -48,9 +49,12 @@ void Canvas::UseEngineScreenSize() {
 
 glm::vec2 Canvas::CurrentScreen() const {
   if (screenFixed_) return glm::vec2(fixedScreen_);
-  if (const Engine* engine = Engine::CurrentOrNull())
+  if (const Engine* engine = Engine::CurrentOrNull()) {
+    if (const Screen* screen = engine->Find<Screen>())
+      return {static_cast<float>(screen->width()), static_cast<float>(screen->height())};
     return {static_cast<float>(engine->options().screenWidth),
             static_cast<float>(engine->options().screenHeight)};
+  }
   return referenceResolution_;
 }
 

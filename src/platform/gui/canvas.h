@@ -14,10 +14,11 @@
 // Draw order is hierarchy order: an object's graphics, then its children in order, so later
 // siblings lie on top. Inactive objects and disabled graphics are neither drawn nor hit.
 //
-// Pointer: HandlePointer(Down / Up, pixel position) is the entry for the input source. A
-// press on a button and a release on the same button click it (see button.h). The screen
-// size is the engine's (EngineOptions::screenWidth/screenHeight), read again at every
-// Refresh, unless SetScreenSize fixed one; the CanvasSystem refreshes every canvas each frame.
+// Pointer: a press on a button and a release on the same button click it (see button.h).
+// The CanvasSystem feeds the engine's Input to HandlePointer(Down / Up, pixel position) every
+// frame; code may call it directly too. The screen size is the engine's Screen (the engine
+// options without one), read again at every Refresh, unless SetScreenSize fixed one; the
+// CanvasSystem refreshes every canvas each frame before it hands on the pointer.
 
 #include <glm/glm.hpp>
 

@@ -3,17 +3,22 @@
 #include <algorithm>
 
 #include "platform/app/system_registry.h"
+#include "platform/input/input.h"
 
 namespace Quorvel::Platform {
 
-// After the input sources (which may resize the screen), before anything of the frame.
+// After Input (order 100) has sampled the frame, before anything else of the frame.
 QUORVEL_ENGINE_SYSTEM(CanvasSystem, 200, FramePhase::Input);
 
-CanvasSystem::CanvasSystem(Engine&) {}
+CanvasSystem::CanvasSystem(Engine& engine) : engine_(engine) {}
 
 void CanvasSystem::Step(FramePhase) {
   for (const Ref<Canvas>& canvas : canvases_)
     if (Canvas* c = canvas.get()) c->Refresh();
+  const Input* input = engine_.Find<Input>();
+  if (!input || canvases_.empty()) return;
+  if (input->GetPointerDown()) HandlePointer(PointerPhase::Down, input->pointerPosition());
+  if (input->GetPointerUp()) HandlePointer(PointerPhase::Up, input->pointerPosition());
 }
 
 bool CanvasSystem::HandlePointer(PointerPhase phase, const glm::vec2& screenPixels) {

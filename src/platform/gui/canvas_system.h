@@ -1,8 +1,9 @@
 #pragma once
-// CanvasSystem: the engine service of the canvases. In the input phase it refreshes every
-// enabled canvas, so a change of the screen size re-lays them out before anything of the
-// frame reads them; it routes pointer events to them (HandlePointer), the entry through which
-// an input source drives the buttons.
+// CanvasSystem: the engine service of the canvases. In the input phase, right after the
+// engine's Input has sampled the frame, it refreshes every enabled canvas (so a change of the
+// screen size re-lays them out before anything of the frame reads them) and hands the
+// pointer's press and release of this frame to them, which clicks the buttons. Button
+// listeners therefore run before the frame's start and update steps.
 
 #include <glm/glm.hpp>
 #include <vector>
@@ -29,6 +30,7 @@ class CanvasSystem final : public EngineSystem {
   std::size_t canvasCount() const { return canvases_.size(); }
 
  private:
+  Engine& engine_;
   std::vector<Ref<Canvas>> canvases_;
 };
 

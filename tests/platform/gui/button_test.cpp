@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "gui_fixture.h"
+#include "platform/app/screen.h"
 #include "platform/gui/canvas_system.h"
 #include "platform/gui/image.h"
 #include "platform/gui/text.h"
+#include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
 #include "platform/log/log.h"
 
 namespace Quorvel::Platform {
@@ -206,6 +209,45 @@ TEST_F(ButtonTest, EngineSystemRoutesThePointerAndFollowsTheScreen) {
 
   canvas().gameObject().SetActive(false);
   EXPECT_EQ(system.canvasCount(), 0u);
+}
+
+TEST_F(ButtonTest, EnginePointerClicksOnRelease) {
+  MakeButton("Next", {0, -300});
+  ScriptedInput& pointer = *engine().Get<Input>().scripted();
+  pointer.Press(canvas().CanvasToScreen({0, -300}));
+  engine().StepFrames(3);
+  EXPECT_TRUE(clicks.empty());  // held, not yet released
+  pointer.Lift();
+  engine().StepFixed();
+  EXPECT_EQ(clicks, std::vector<std::string>{"Next"});
+
+  // Slid off the button before the release: no click.
+  pointer.Press(canvas().CanvasToScreen({0, -300}));
+  engine().StepFixed();
+  pointer.Move(canvas().CanvasToScreen({0, 300}));
+  engine().StepFixed();
+  pointer.Lift();
+  engine().StepFixed();
+  EXPECT_EQ(clicks.size(), 1u);
+}
+
+TEST_F(ButtonTest, CanvasFollowsTheEngineScreenAtTheNextFrame) {
+  Button& button = MakeButton("Next", {0, 0});
+  RectTransform& rect = *button.gameObject().GetComponent<RectTransform>();
+  rect.SetAnchors({0.5f, 1}, {0.5f, 1});  // hung from the top edge
+  rect.SetAnchoredPosition({0, -100});
+  engine().Get<Screen>().SetSize(540, 1170);
+  engine().StepFixed();
+  EXPECT_FLOAT_EQ(canvas().scaleFactor(), 0.5f);
+  ExpectNear(canvas().size(), {1080, 2340});
+  const glm::vec2 onScreen(270, 1170 - 50);  // 100 units below the top, at half scale
+  ExpectNear(glm::vec2(button.transform().position()), onScreen);
+  ScriptedInput& pointer = *engine().Get<Input>().scripted();
+  pointer.Press(onScreen);
+  engine().StepFixed();
+  pointer.Lift();
+  engine().StepFixed();
+  EXPECT_EQ(clicks, std::vector<std::string>{"Next"});
 }
 
 }  // namespace
