@@ -1,0 +1,43 @@
+#include "platform/render/mesh_renderer.h"
+
+#include <stdexcept>
+
+#include "platform/scene/game_object.h"
+
+namespace Quorvel::Platform {
+
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
+  material_ = std::move(material);
+  ownCopy_ = false;
+}
+
+const std::shared_ptr<Material>& Renderer::material() {
+  if (!material_)
+    throw MissingReferenceError("renderer of '" + gameObject().name() + "' has no material");
+  if (!ownCopy_) {
+    material_ = material_->Clone();
+    ownCopy_ = true;
+  }
+  return material_;
+}
+
+MeshKind Renderer::meshKind() const {
+  if (auto kind = MeshKindFromName(mesh_)) return *kind;
+  throw std::invalid_argument("renderer of '" + gameObject().name() + "': unknown mesh '" + mesh_ +
+                              "'");
+}
+
+void Renderer::SetMesh(MeshKind kind) { mesh_ = std::string(MeshKindName(kind)); }
+
+glm::vec3 Renderer::boundsSize() const {
+  if (boundsSize_ != glm::vec3(0.0f)) return boundsSize_;
+  return PrimitiveBoundsSize(meshKind());
+}
+
+void Renderer::Fields(FieldVisitor& v) {
+  v("mesh", mesh_);
+  v("material", material_);
+  v("boundsSize", boundsSize_);
+}
+
+}  // namespace Quorvel::Platform

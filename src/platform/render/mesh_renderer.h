@@ -1,0 +1,61 @@
+#pragma once
+// Renderers of meshes: a mesh (by kind name, see mesh_kind.h) drawn with a material.
+//
+// sharedMaterial() is the material as assigned: changing it changes every renderer that
+// shares it. material() gives this renderer its own copy the first time it is asked and that
+// copy from then on, so only this renderer changes (a touched board blinks alone).
+//
+// Fields: "mesh" (a kind name), "material" (a material asset path), "boundsSize" (the mesh's
+// size in its own units; filled from the primitive when zero, set by whoever builds a road).
+// SkinnedMeshRenderer draws body parts; it behaves the same and exists so that code can find
+// skinned parts apart from plain meshes.
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+
+#include "platform/render/material.h"
+#include "platform/render/mesh_kind.h"
+#include "platform/scene/component_registry.h"
+
+namespace Quorvel::Platform {
+
+class Renderer : public Component {
+ public:
+  const std::shared_ptr<Material>& sharedMaterial() const { return material_; }
+  // Also drops an own copy made before.
+  void SetSharedMaterial(std::shared_ptr<Material> material);
+  // This renderer's own copy; made from the shared material on the first call. Throws
+  // MissingReferenceError naming the object when the renderer has no material.
+  const std::shared_ptr<Material>& material();
+  bool hasOwnMaterial() const { return ownCopy_; }
+
+  // The mesh kind; throws std::invalid_argument naming the object for an unknown name.
+  MeshKind meshKind() const;
+  const std::string& meshName() const { return mesh_; }
+  void SetMesh(MeshKind kind);
+  // The mesh's bounds size in its own units.
+  glm::vec3 boundsSize() const;
+  void SetBoundsSize(const glm::vec3& size) { boundsSize_ = size; }
+
+  void Fields(FieldVisitor& v) override;
+
+ protected:
+  void OnFieldsLoaded() override { ownCopy_ = false; }
+
+ private:
+  std::string mesh_ = "Cube";
+  std::shared_ptr<Material> material_;
+  glm::vec3 boundsSize_{0.0f};
+  bool ownCopy_ = false;
+};
+
+class MeshRenderer final : public Renderer {
+  QUORVEL_COMPONENT(MeshRenderer)
+};
+
+class SkinnedMeshRenderer final : public Renderer {
+  QUORVEL_COMPONENT(SkinnedMeshRenderer)
+};
+
+}  // namespace Quorvel::Platform
