@@ -45,6 +45,7 @@ struct FrameDescription {
   DirectionalLight light;
   const Material* sky = nullptr;  // drawn behind everything; also gives the ambient light
   const std::vector<DrawItem>* items = nullptr;
+  float time = 0;  // seconds, for animated surfaces (clouds)
 };
 
 // Counts of the last frame, for tests and the developer overlay.
@@ -65,6 +66,19 @@ class RenderBackend {
   // The last frame's pixels; false when the back end has none (the null back end).
   virtual bool ReadPixels(FrameImage& out) = 0;
   virtual const RenderStats& stats() const = 0;
+};
+
+// Where frames are shown: a window, or nothing (offscreen).
+class PresentTarget {
+ public:
+  virtual ~PresentTarget() = default;
+  struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;  // drawable pixels, y from the bottom
+  };
+  virtual bool presents() const = 0;          // false offscreen: frames stay in the buffer
+  virtual Rect drawableRect() const = 0;  // the whole drawable
+  virtual Rect gameViewport() const = 0;  // the letterboxed game area
+  virtual void SwapBuffers() = 0;
 };
 
 // The back end of headless runs: counts frames and items, touches no display.
