@@ -30,6 +30,11 @@ bool IsTransparent(const Material& m) {
 }  // namespace
 
 GlRenderBackend::GlRenderBackend(PresentTarget* target) : target_(target) {
+  auto text = [](GLenum what) {
+    const GLubyte* s = glGetString(what);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  Log::Info("renderer: OpenGL " + text(GL_VERSION) + " on " + text(GL_RENDERER));
   glGenBuffers(1, &instanceBuffer_);
   glGenVertexArrays(1, &emptyVao_);
   // Compile every built-in shader now, so a broken one fails at start, not mid-game.
