@@ -116,12 +116,14 @@ void GlRenderBackend::DrawSky(const FrameDescription& frame) {
   SetFrameUniforms(*sky.gl, frame);
   BindMaterial(sky, frame.sky);
   glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);  // the full-screen triangle winds the other way
   glDepthMask(GL_FALSE);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
 }
 
 void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
