@@ -65,6 +65,8 @@ class RenderBackend {
   virtual void Present() = 0;
   // The last frame's pixels; false when the back end has none (the null back end).
   virtual bool ReadPixels(FrameImage& out) = 0;
+  // Waits until the frame's drawing is done (benchmarks time it).
+  virtual void Finish() {}
   virtual const RenderStats& stats() const = 0;
 };
 

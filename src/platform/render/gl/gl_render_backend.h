@@ -31,6 +31,7 @@ class GlRenderBackend final : public RenderBackend {
   void RenderFrame(const FrameDescription& frame) override;
   void Present() override;
   bool ReadPixels(FrameImage& out) override;
+  void Finish() override { glFinish(); }
   const RenderStats& stats() const override { return stats_; }
 
   // The program of a material's shader name; an unknown name draws with "Standard" and is
