@@ -8,4 +8,7 @@ if(QUORVEL_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_compile_options(quorvel_options INTERFACE ${_san})
   target_link_options(quorvel_options INTERFACE ${_san})
+  # GCC's flow analysis under the sanitizers reports uninitialised reads inside the standard
+  # library that are not there; the sanitizers themselves check the real thing.
+  target_compile_options(quorvel_options INTERFACE -Wno-maybe-uninitialized)
 endif()

@@ -1,12 +1,26 @@
 #include "platform/app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
-#include <regex>
 
 namespace Quorvel::Platform {
 namespace fs = std::filesystem;
+
+namespace {
+
+// "540x960" -> 540, 960; false for anything else.
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  const char* end = text.data() + text.size();
+  auto [wEnd, wErr] = std::from_chars(text.data(), text.data() + x, width);
+  auto [hEnd, hErr] = std::from_chars(text.data() + x + 1, end, height);
+  return wErr == std::errc{} && hErr == std::errc{} && wEnd == text.data() + x && hEnd == end;
+}
+
+}  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine options;
@@ -27,12 +41,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
     if (!size.empty()) {
-      static const std::regex kSize(R"(([0-9]{1,5})x([0-9]{1,5}))");
-      std::smatch m;
-      if (!std::regex_match(size, m, kSize))
+      if (!ParseSize(size, options.width, options.height))
         throw CLI::ValidationError("--size", "expected WxH, e.g. 540x960, not '" + size + "'");
-      options.width = std::stoi(m[1]);
-      options.height = std::stoi(m[2]);
       if (options.width < 16 || options.height < 16 || options.width > 16384 ||
           options.height > 16384)
         throw CLI::ValidationError("--size", "each side must be 16..16384 pixels");

@@ -103,15 +103,11 @@ json AssetStore::ReadJson(const fs::path& file) const {
   if (!in) throw AssetError(DisplayName(file), "", "cannot be read");
   std::stringstream text;
   text << in.rdbuf();
-  json document = json::parse(text.str(), nullptr, false);
-  if (document.is_discarded()) {
-    // Parse again for the message: it says where the JSON broke.
-    try {
-      (void)json::parse(text.str());
-    } catch (const json::parse_error& e) {
-      throw AssetError(DisplayName(file), "", std::string("malformed JSON: ") + e.what());
-    }
-    throw AssetError(DisplayName(file), "", "malformed JSON");
+  json document;
+  try {
+    document = json::parse(text.str());
+  } catch (const json::parse_error& e) {
+    throw AssetError(DisplayName(file), "", std::string("malformed JSON: ") + e.what());
   }
   if (!document.is_object()) throw AssetError(DisplayName(file), "/", "expected a JSON object");
   auto kind = document.find("kind");
