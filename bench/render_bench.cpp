@@ -45,7 +45,8 @@ void BuildScene(Engine& engine, int width, int height) {
   roadRenderer.SetSharedMaterial(road);
   std::vector<glm::vec3> path;
   for (int i = 0; i <= 60; ++i)
-    path.push_back({std::sin(static_cast<float>(i) * 0.1f) * 6.0f, 0, static_cast<float>(i) * 3.0f});
+    path.push_back(
+        {std::sin(static_cast<float>(i) * 0.1f) * 6.0f, 0, static_cast<float>(i) * 3.0f});
   roadObject.AddComponent<RoadStrip>().SetPoints(path);
 
   auto coin = std::make_shared<Material>("Standard");
@@ -55,7 +56,8 @@ void BuildScene(Engine& engine, int width, int height) {
     auto& r = o.AddComponent<MeshRenderer>();
     r.SetMesh(MeshKind::Cylinder);
     r.SetSharedMaterial(coin);
-    o.transform().SetPosition({std::sin(static_cast<float>(i) * 0.3f) * 6.0f, 0.6f, static_cast<float>(i) * 2.5f});
+    o.transform().SetPosition(
+        {std::sin(static_cast<float>(i) * 0.3f) * 6.0f, 0.6f, static_cast<float>(i) * 2.5f});
     o.transform().SetLocalScale({0.6f, 0.05f, 0.6f});
   }
   const char* pickups[] = {"Sphere", "Capsule", "Cone", "Cube"};
@@ -66,12 +68,14 @@ void BuildScene(Engine& engine, int width, int height) {
     auto& r = o.AddComponent<MeshRenderer>();
     r.SetMesh(*MeshKindFromName(pickups[i % 4]));
     r.SetSharedMaterial(m);
-    o.transform().SetPosition({(i % 2 ? 1.5f : -1.5f) + std::sin(static_cast<float>(i) * 0.75f) * 6.0f, 0.7f,
-                               5.0f + static_cast<float>(i) * 6.0f});
+    o.transform().SetPosition(
+        {(i % 2 ? 1.5f : -1.5f) + std::sin(static_cast<float>(i) * 0.75f) * 6.0f, 0.7f,
+         5.0f + static_cast<float>(i) * 6.0f});
   }
   GameObject& light = GameObject::Create("Light");
   light.AddComponent<Light>();
-  light.transform().SetRotation(glm::quatLookAtLH(glm::normalize(glm::vec3(0.3f, -0.6f, -0.7f)), {0, 1, 0}));
+  light.transform().SetRotation(
+      glm::quatLookAtLH(glm::normalize(glm::vec3(0.3f, -0.6f, -0.7f)), {0, 1, 0}));
   engine.Get<RenderSystem>().SetDefaultView(RenderSystem::LookAtView(
       {0, 4, -7}, {0, 0.5f, 6}, 60.0f, static_cast<float>(width) / static_cast<float>(height)));
 }
@@ -85,7 +89,8 @@ void OffscreenFrame(benchmark::State& state) {
     state.SkipWithError(e.what());
     return;
   }
-  Engine engine({.assetsDir = ".", .headless = false, .screenWidth = width, .screenHeight = height});
+  Engine engine(
+      {.assetsDir = ".", .headless = false, .screenWidth = width, .screenHeight = height});
   BuildScene(engine, width, height);
   RenderBackend& backend = engine.Get<RenderSystem>().backend();
   engine.StepFixed();  // first frame uploads meshes and compiles nothing new
@@ -94,10 +99,15 @@ void OffscreenFrame(benchmark::State& state) {
     engine.StepFixed();
     backend.Finish();
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draws"] = backend.stats().drawCalls;
 }
-BENCHMARK(OffscreenFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OffscreenFrame)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -49,7 +49,8 @@ int RunRendered(const CommandLine& options, const char* argv0, Window& window) {
   Engine engine(MakeEngineOptions(options, argv0, false));
   engine.LoadScene("Scenes/Main");
   // Offscreen nobody watches in real time: step the fixed frame, as fast as it renders.
-  const int frames = options.frames > 0 ? options.frames : (window.offscreen() ? kUnwatchedFrames : 0);
+  const int frames =
+      options.frames > 0 ? options.frames : (window.offscreen() ? kUnwatchedFrames : 0);
   int stepped = 0;
   auto last = std::chrono::steady_clock::now();
   while (!engine.quitRequested() && !window.quitRequested() && (frames == 0 || stepped < frames)) {
@@ -64,7 +65,8 @@ int RunRendered(const CommandLine& options, const char* argv0, Window& window) {
     }
     ++stepped;
   }
-  Log::Info(fmt::format("ran {} frames {}", stepped, window.offscreen() ? "offscreen" : "in the window"));
+  Log::Info(
+      fmt::format("ran {} frames {}", stepped, window.offscreen() ? "offscreen" : "in the window"));
   return 0;
 }
 
@@ -75,15 +77,15 @@ int Run(const CommandLine& options, const char* argv0) {
 
   std::optional<Window> window;
   try {
-    window.emplace(WindowOptions{.width = options.width,
-                                 .height = options.height,
-                                 .offscreen = options.offscreen});
+    window.emplace(WindowOptions{
+        .width = options.width, .height = options.height, .offscreen = options.offscreen});
   } catch (const NoDisplayError& e) {
     Log::Warning(std::string(e.what()) + "; running headless instead");
     return RunHeadless(options, argv0);
   }
   if (window->offscreen())
-    Log::Info(fmt::format("rendering offscreen at {}x{} (no window)", options.width, options.height));
+    Log::Info(
+        fmt::format("rendering offscreen at {}x{} (no window)", options.width, options.height));
   return RunRendered(options, argv0, *window);
 }
 

@@ -11,7 +11,7 @@ namespace Quorvel::Platform {
 struct CommandLine {
   bool headless = false;
   bool offscreen = false;  // render without a display (SDL's offscreen driver)
-  int frames = 0;  // 0: until the game quits
+  int frames = 0;          // 0: until the game quits
   std::optional<std::uint64_t> seed;
   std::string assetsDir;
   std::string logFile;

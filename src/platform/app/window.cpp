@@ -151,7 +151,8 @@ void Window::HandleOwnEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
       if (event.key.repeat) break;
       if (event.key.keysym.sym == SDLK_F11) ToggleFullscreen();
-      if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL)) quitRequested_ = true;
+      if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL))
+        quitRequested_ = true;
       break;
     default:
       break;

@@ -27,11 +27,13 @@ glm::vec4 FrameImage::MeanColor(float x0, float y0, float x1, float y1) const {
 }
 
 void WritePng(const FrameImage& image, const std::filesystem::path& file) {
-  if (image.empty() || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+  if (image.empty() ||
+      image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
     throw std::runtime_error("png '" + file.string() + "': the frame holds no pixels");
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4))
+  if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(),
+                      image.width * 4))
     throw std::runtime_error("png '" + file.string() + "': cannot be written");
 }
 

@@ -1,7 +1,7 @@
 #include "platform/render/primitive_meshes.h"
 
-#include <glm/gtc/constants.hpp>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -20,7 +20,9 @@ struct Builder {
     vertices.push_back({p, glm::normalize(n), uv});
     return static_cast<std::uint32_t>(vertices.size() - 1);
   }
-  void Tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
+  void Tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    indices.insert(indices.end(), {a, b, c});
+  }
   void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
     Tri(a, b, c);
     Tri(a, c, d);
@@ -49,7 +51,8 @@ struct Builder {
     const std::uint32_t stride = static_cast<std::uint32_t>(segments + 1);
     for (int r = 0; r < rows; ++r)
       for (int s = 0; s < segments; ++s) {
-        const std::uint32_t a = base + static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(s);
+        const std::uint32_t a =
+            base + static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(s);
         const std::uint32_t b = a + stride;
         // Skip the triangles that collapse at a pole.
         if (vertices[a].position != vertices[a + 1].position) Tri(a, a + 1, b + 1);
@@ -78,7 +81,8 @@ void OrientTriangles(const std::vector<MeshVertex>& vertices, std::vector<std::u
     const MeshVertex& b = vertices[indices[i + 1]];
     const MeshVertex& c = vertices[indices[i + 2]];
     const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
-    if (glm::dot(face, a.normal + b.normal + c.normal) < 0.0f) std::swap(indices[i + 1], indices[i + 2]);
+    if (glm::dot(face, a.normal + b.normal + c.normal) < 0.0f)
+      std::swap(indices[i + 1], indices[i + 2]);
   }
 }
 
@@ -156,7 +160,8 @@ std::shared_ptr<Mesh> MakeConeMesh(int segments) {
   Builder b;
   // The side's normal leans up by the slope: radius 0.5 over height 1.
   const float nr = 1.0f / std::sqrt(1.25f), ny = 0.5f / std::sqrt(1.25f);
-  b.Revolve(segments, 1, [nr, ny](float t) { return std::tuple(0.5f * (1.0f - t), -0.5f + t, nr, ny); });
+  b.Revolve(segments, 1,
+            [nr, ny](float t) { return std::tuple(0.5f * (1.0f - t), -0.5f + t, nr, ny); });
   b.Disc(segments, 0.5f, -0.5f, -1.0f);
   return b.Finish("Cone");
 }
@@ -171,16 +176,24 @@ std::shared_ptr<Mesh> BuiltinMesh(std::string_view name) {
   static std::map<std::string, std::shared_ptr<Mesh>, std::less<>> made;
   if (auto it = made.find(name); it != made.end()) return it->second;
   std::shared_ptr<Mesh> mesh;
-  if (name == "Cube") mesh = MakeCubeMesh();
-  else if (name == "Sphere") mesh = MakeSphereMesh();
-  else if (name == "Cylinder") mesh = MakeCylinderMesh();
-  else if (name == "Capsule") mesh = MakeCapsuleMesh();
-  else if (name == "Plane") mesh = MakePlaneMesh();
-  else if (name == "Quad") mesh = MakeQuadMesh();
-  else if (name == "Cone") mesh = MakeConeMesh();
+  if (name == "Cube")
+    mesh = MakeCubeMesh();
+  else if (name == "Sphere")
+    mesh = MakeSphereMesh();
+  else if (name == "Cylinder")
+    mesh = MakeCylinderMesh();
+  else if (name == "Capsule")
+    mesh = MakeCapsuleMesh();
+  else if (name == "Plane")
+    mesh = MakePlaneMesh();
+  else if (name == "Quad")
+    mesh = MakeQuadMesh();
+  else if (name == "Cone")
+    mesh = MakeConeMesh();
   else
-    throw std::invalid_argument("built-in mesh '" + std::string(name) +
-                                "' does not exist (Cube, Sphere, Cylinder, Capsule, Plane, Quad, Cone)");
+    throw std::invalid_argument(
+        "built-in mesh '" + std::string(name) +
+        "' does not exist (Cube, Sphere, Cylinder, Capsule, Plane, Quad, Cone)");
   made.emplace(std::string(name), mesh);
   return mesh;
 }

@@ -77,7 +77,7 @@ class PresentTarget {
   struct Rect {
     int x = 0, y = 0, width = 0, height = 0;  // drawable pixels, y from the bottom
   };
-  virtual bool presents() const = 0;          // false offscreen: frames stay in the buffer
+  virtual bool presents() const = 0;      // false offscreen: frames stay in the buffer
   virtual Rect drawableRect() const = 0;  // the whole drawable
   virtual Rect gameViewport() const = 0;  // the letterboxed game area
   virtual void SwapBuffers() = 0;

@@ -33,7 +33,8 @@ RenderSystem::RenderSystem(Engine& engine) : engine_(engine), headless_(engine.o
     backend_ = std::make_unique<NullRenderBackend>();
   } else {
     Window* window = Window::CurrentOrNull();
-    if (!window) throw std::logic_error("renderer: the engine is not headless but no window is open");
+    if (!window)
+      throw std::logic_error("renderer: the engine is not headless but no window is open");
     backend_ = std::make_unique<GlRenderBackend>(window);
   }
   const glm::ivec2 size = frameSize();
@@ -104,15 +105,18 @@ void RenderSystem::Render() {
     frame.light.color = glm::vec3(light.color);
     frame.light.intensity = light.intensity;
   }
-  if (RenderSettings* settings = engine_.Find<RenderSettings>()) frame.sky = settings->skybox().get();
+  if (RenderSettings* settings = engine_.Find<RenderSettings>())
+    frame.sky = settings->skybox().get();
   frame.items = &items_;
   frame.time = static_cast<float>(engine_.clock().time());
   backend_->RenderFrame(frame);
 }
 
 void RenderSystem::Step(FramePhase phase) {
-  if (phase == FramePhase::Render) Render();
-  else if (phase == FramePhase::EndOfFrame) backend_->Present();
+  if (phase == FramePhase::Render)
+    Render();
+  else if (phase == FramePhase::EndOfFrame)
+    backend_->Present();
 }
 
 void Renderer::OnEnable() {

@@ -7,7 +7,8 @@ namespace Quorvel::Platform {
 std::shared_ptr<Mesh> MakeRoadStripMesh(const std::vector<glm::vec3>& polyline,
                                         const RoadStripOptions& options, std::string name) {
   if (!(options.width > 0.0f) || !(options.metresPerTile > 0.0f))
-    throw std::invalid_argument("road strip '" + name + "': width and tile length must be positive");
+    throw std::invalid_argument("road strip '" + name +
+                                "': width and tile length must be positive");
   std::vector<glm::vec3> points;
   points.reserve(polyline.size());
   for (const glm::vec3& p : polyline)
@@ -38,7 +39,8 @@ std::shared_ptr<Mesh> MakeRoadStripMesh(const std::vector<glm::vec3>& polyline,
     vertices.push_back({points[i] - side * half, up, {0.0f, v}});
     vertices.push_back({points[i] + side * half, up, {1.0f, v}});
     if (i > 0) {
-      const auto l0 = static_cast<std::uint32_t>(2 * (i - 1)), r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
+      const auto l0 = static_cast<std::uint32_t>(2 * (i - 1)), r0 = l0 + 1, l1 = l0 + 2,
+                 r1 = l0 + 3;
       // Clockwise seen from above.
       indices.insert(indices.end(), {l0, l1, r1, l0, r1, r0});
     }

@@ -10,10 +10,10 @@ TEST(Letterbox, FitsThePortraitGameIntoAnyWindowShape) {
     int w, h;
     PixelRect expected;
   } cases[] = {
-      {540, 960, {0, 0, 540, 960}},      // exact
-      {1080, 1920, {0, 0, 1080, 1920}},  // high-DPI drawable of the same window
-      {1000, 960, {230, 0, 540, 960}},   // wide: bars left and right
-      {540, 1200, {0, 120, 540, 960}},   // tall: bars above and below
+      {540, 960, {0, 0, 540, 960}},       // exact
+      {1080, 1920, {0, 0, 1080, 1920}},   // high-DPI drawable of the same window
+      {1000, 960, {230, 0, 540, 960}},    // wide: bars left and right
+      {540, 1200, {0, 120, 540, 960}},    // tall: bars above and below
       {1920, 1080, {656, 0, 607, 1080}},  // landscape fullscreen
       {0, 960, {}},
   };

@@ -16,8 +16,8 @@ double SignedVolume(const Mesh& mesh) {
   const auto& v = mesh.vertices();
   const auto& i = mesh.indices();
   for (std::size_t t = 0; t < i.size(); t += 3)
-    volume += glm::dot(glm::dvec3(v[i[t]].position),
-                       glm::cross(glm::dvec3(v[i[t + 1]].position), glm::dvec3(v[i[t + 2]].position)));
+    volume += glm::dot(glm::dvec3(v[i[t]].position), glm::cross(glm::dvec3(v[i[t + 1]].position),
+                                                                glm::dvec3(v[i[t + 2]].position)));
   return volume / 6.0;
 }
 
@@ -59,8 +59,8 @@ TEST(PrimitiveMeshes, FlatShapesFaceTheirDocumentedSide) {
   auto facing = [](const Mesh& m) {
     const auto& v = m.vertices();
     const auto& i = m.indices();
-    return glm::normalize(glm::cross(v[i[1]].position - v[i[0]].position,
-                                     v[i[2]].position - v[i[0]].position));
+    return glm::normalize(
+        glm::cross(v[i[1]].position - v[i[0]].position, v[i[2]].position - v[i[0]].position));
   };
   EXPECT_NEAR(facing(*BuiltinMesh("Plane")).y, 1.0f, 1e-5f);
   EXPECT_NEAR(facing(*BuiltinMesh("Quad")).z, -1.0f, 1e-5f);
@@ -72,7 +72,8 @@ TEST(Mesh, RefusesIndicesOutsideItsVertices) {
 }
 
 TEST(RoadStripMesh, StraightRoadHasItsWidthAndTilesAlongItsLength) {
-  auto road = MakeRoadStripMesh({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}}, {.width = 3, .metresPerTile = 5});
+  auto road =
+      MakeRoadStripMesh({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}}, {.width = 3, .metresPerTile = 5});
   EXPECT_NEAR(road->bounds().extents.x, 1.5f, 1e-5f);
   EXPECT_NEAR(road->bounds().extents.z, 10.0f, 1e-5f);
   ASSERT_EQ(road->vertices().size(), 6u);
@@ -84,7 +85,10 @@ TEST(RoadStripMesh, StraightRoadHasItsWidthAndTilesAlongItsLength) {
   const auto& v = road->vertices();
   const auto& i = road->indices();
   for (std::size_t t = 0; t < i.size(); t += 3)
-    EXPECT_GT(glm::cross(v[i[t + 1]].position - v[i[t]].position, v[i[t + 2]].position - v[i[t]].position).y, 0.0f);
+    EXPECT_GT(
+        glm::cross(v[i[t + 1]].position - v[i[t]].position, v[i[t + 2]].position - v[i[t]].position)
+            .y,
+        0.0f);
 }
 
 TEST(RoadStripMesh, KeepsItsWidthThroughATurnAndDropsRepeatedPoints) {

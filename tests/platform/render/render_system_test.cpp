@@ -35,7 +35,8 @@ TEST_F(HeadlessRenderTest, HeadlessEnginesDrawWithTheNullBackEnd) {
   EXPECT_EQ(null.stats().instances, 2);
   FrameImage image;
   EXPECT_FALSE(renderer().CaptureFrame(image));
-  EXPECT_EQ(renderer().frameSize(), glm::ivec2(engine().options().screenWidth, engine().options().screenHeight));
+  EXPECT_EQ(renderer().frameSize(),
+            glm::ivec2(engine().options().screenWidth, engine().options().screenHeight));
 }
 
 TEST_F(HeadlessRenderTest, RenderersLeaveWhenDisabledDeactivatedOrDestroyed) {

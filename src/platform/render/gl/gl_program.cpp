@@ -83,7 +83,8 @@ GlProgram::GlProgram(std::string name, std::string_view vertexSource,
     GLsizei length = 0;
     GLint size = 0;
     GLenum type = 0;
-    glGetActiveUniform(id_, static_cast<GLuint>(i), maxLength, &length, &size, &type, buffer.data());
+    glGetActiveUniform(id_, static_cast<GLuint>(i), maxLength, &length, &size, &type,
+                       buffer.data());
     Uniform u{std::string(buffer.data(), static_cast<std::size_t>(length)), -1, type, -1};
     u.location = glGetUniformLocation(id_, u.name.c_str());
     if (IsSampler(type)) {

@@ -23,7 +23,8 @@ glm::vec3 ColorOr(const Material* m, std::string_view name, glm::vec3 fallback) 
 
 bool IsTransparent(const Material& m) {
   const int i = m.FindProperty(Material::kMainColor);
-  return i >= 0 && m.properties()[static_cast<std::size_t>(i)].kind == MaterialPropertyKind::Color &&
+  return i >= 0 &&
+         m.properties()[static_cast<std::size_t>(i)].kind == MaterialPropertyKind::Color &&
          m.ValueAt(i).a < 0.999f;
 }
 
@@ -50,15 +51,17 @@ GlRenderBackend::Program& GlRenderBackend::ProgramEntry(std::string_view shaderN
   if (auto it = programs_.find(std::string(shaderName)); it != programs_.end()) return it->second;
   const ShaderSource* source = FindBuiltinShader(shaderName);
   if (!source) {
-    if (std::find(warnedShaders_.begin(), warnedShaders_.end(), shaderName) == warnedShaders_.end()) {
+    if (std::find(warnedShaders_.begin(), warnedShaders_.end(), shaderName) ==
+        warnedShaders_.end()) {
       warnedShaders_.emplace_back(shaderName);
       Log::Warning("renderer: no shader named '" + std::string(shaderName) +
                    "'; drawing it with Standard");
     }
     return ProgramEntry("Standard");
   }
-  Program p{std::make_unique<GlProgram>(std::string(source->name), source->vertex, source->fragment),
-            source};
+  Program p{
+      std::make_unique<GlProgram>(std::string(source->name), source->vertex, source->fragment),
+      source};
   return programs_.emplace(std::string(shaderName), std::move(p)).first->second;
 }
 
@@ -66,7 +69,8 @@ const GlProgram& GlRenderBackend::ProgramFor(std::string_view shaderName) {
   return *ProgramEntry(shaderName).gl;
 }
 
-void GlRenderBackend::SetFrameUniforms(const GlProgram& program, const FrameDescription& frame) const {
+void GlRenderBackend::SetFrameUniforms(const GlProgram& program,
+                                       const FrameDescription& frame) const {
   const glm::mat4 viewProjection = frame.view.projection * frame.view.view;
   program.Set("uViewProjection", viewProjection);
   program.Set("uInverseViewProjection", glm::inverse(viewProjection));
@@ -104,7 +108,8 @@ void GlRenderBackend::BindMaterial(const Program& program, const Material* mater
   for (int unit = 0; unit < gl.samplerCount() && unit < 8; ++unit) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
     static const std::shared_ptr<Texture> kNone;
-    glBindTexture(GL_TEXTURE_2D, textures_.Get(textureFor[unit] ? textureFor[unit]->texture : kNone, frame_));
+    glBindTexture(GL_TEXTURE_2D,
+                  textures_.Get(textureFor[unit] ? textureFor[unit]->texture : kNone, frame_));
   }
   glActiveTexture(GL_TEXTURE0);
 }
@@ -156,8 +161,8 @@ void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
     instanceMatrices_.push_back(d.model);
   }
   // Transparent ones far to near, after every opaque one.
-  auto firstTransparent = std::find_if(batches_.begin(), batches_.end(),
-                                       [](const Batch& b) { return b.transparent; });
+  auto firstTransparent =
+      std::find_if(batches_.begin(), batches_.end(), [](const Batch& b) { return b.transparent; });
   std::sort(firstTransparent, batches_.end(),
             [](const Batch& a, const Batch& b) { return a.depth > b.depth; });
 }

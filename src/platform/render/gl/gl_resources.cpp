@@ -21,7 +21,8 @@ const GlMesh& GlMeshCache::Get(const Mesh& mesh, GLuint instanceBuffer, std::uin
   }
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices().size() * sizeof(MeshVertex)),
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(mesh.vertices().size() * sizeof(MeshVertex)),
                mesh.vertices().data(), GL_STATIC_DRAW);
   const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
   glEnableVertexAttribArray(0);
@@ -138,8 +139,9 @@ void GlFramebuffer::Ensure(int width, int height) {
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE)
-    throw std::runtime_error("frame buffer " + std::to_string(width) + "x" + std::to_string(height) +
-                             " is not complete (status " + std::to_string(status) + ")");
+    throw std::runtime_error("frame buffer " + std::to_string(width) + "x" +
+                             std::to_string(height) + " is not complete (status " +
+                             std::to_string(status) + ")");
   width_ = width;
   height_ = height;
 }

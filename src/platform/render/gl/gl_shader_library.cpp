@@ -24,20 +24,20 @@ void main() {
 )";
 
 // Shared lighting: one directional light plus a hemisphere ambient taken from the sky.
-#define QUORVEL_LIGHTING                                                        \
-  "uniform vec3 uLightDirection;\n"                                             \
-  "uniform vec3 uLightColor;\n"                                                 \
-  "uniform vec3 uAmbientSky;\n"                                                 \
-  "uniform vec3 uAmbientEquator;\n"                                             \
-  "uniform vec3 uAmbientGround;\n"                                              \
-  "uniform vec3 uCameraPosition;\n"                                             \
-  "vec3 Ambient(vec3 n) {\n"                                                    \
-  "  return n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y)\n"              \
-  "                    : mix(uAmbientEquator, uAmbientGround, -n.y);\n"         \
-  "}\n"                                                                         \
-  "vec3 Lit(vec3 albedo, vec3 n) {\n"                                           \
-  "  float diffuse = max(dot(n, -normalize(uLightDirection)), 0.0);\n"          \
-  "  return albedo * (Ambient(n) * 0.6 + uLightColor * diffuse);\n"             \
+#define QUORVEL_LIGHTING                                                \
+  "uniform vec3 uLightDirection;\n"                                     \
+  "uniform vec3 uLightColor;\n"                                         \
+  "uniform vec3 uAmbientSky;\n"                                         \
+  "uniform vec3 uAmbientEquator;\n"                                     \
+  "uniform vec3 uAmbientGround;\n"                                      \
+  "uniform vec3 uCameraPosition;\n"                                     \
+  "vec3 Ambient(vec3 n) {\n"                                            \
+  "  return n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y)\n"      \
+  "                    : mix(uAmbientEquator, uAmbientGround, -n.y);\n" \
+  "}\n"                                                                 \
+  "vec3 Lit(vec3 albedo, vec3 n) {\n"                                   \
+  "  float diffuse = max(dot(n, -normalize(uLightDirection)), 0.0);\n"  \
+  "  return albedo * (Ambient(n) * 0.6 + uLightColor * diffuse);\n"     \
   "}\n"
 
 constexpr std::string_view kStandardFragment = "#version 330 core\n" QUORVEL_LIGHTING R"(

@@ -84,7 +84,8 @@ class OffscreenRenderTest : public ::testing::Test {
 
     GameObject& light = GameObject::Create("Light");
     light.AddComponent<Light>();
-    light.transform().SetRotation(glm::quatLookAtLH(glm::normalize(glm::vec3(0.3f, -1, 0.5f)), {0, 1, 0}));
+    light.transform().SetRotation(
+        glm::quatLookAtLH(glm::normalize(glm::vec3(0.3f, -1, 0.5f)), {0, 1, 0}));
 
     // Eye above the road looking ahead and down: the horizon sits about 28% from the top.
     renderer().SetDefaultView(RenderSystem::LookAtView({0, 3, -6}, {0, 0.5f, 4}, 60.0f,
@@ -155,7 +156,8 @@ TEST_F(OffscreenRenderTest, RepeatedMeshesOfOneMaterialAreOneInstancedDraw) {
   for (int i = 0; i < 40; ++i) {
     GameObject& o = GameObject::Create("Coin");
     o.AddComponent<MeshRenderer>().SetSharedMaterial(coin);
-    o.transform().SetPosition({static_cast<float>(i % 5) - 2.0f, 0, static_cast<float>(i / 5) * 2.0f});
+    o.transform().SetPosition(
+        {static_cast<float>(i % 5) - 2.0f, 0, static_cast<float>(i / 5) * 2.0f});
   }
   for (int i = 0; i < 3; ++i) {
     GameObject& o = GameObject::Create("Glass");
@@ -205,8 +207,8 @@ TEST_F(OffscreenRenderTest, UnknownShaderNamesDrawAsStandard) {
   GameObject& o = GameObject::Create("Odd");
   o.AddComponent<MeshRenderer>().SetSharedMaterial(odd);
   o.transform().SetPosition({0, 0, 6});
-  renderer().SetDefaultView(RenderSystem::LookAtView({0, 0, 0}, {0, 0, 6}, 60.0f,
-                                                     static_cast<float>(kWidth) / kHeight));
+  renderer().SetDefaultView(
+      RenderSystem::LookAtView({0, 0, 0}, {0, 0, 6}, 60.0f, static_cast<float>(kWidth) / kHeight));
   const glm::vec4 centre = Frame().MeanColor(0.45f, 0.45f, 0.55f, 0.55f);
   EXPECT_GT(centre.g, 0.3f);
   EXPECT_LT(centre.r, 0.2f);
