@@ -120,14 +120,15 @@ void GlRenderBackend::DrawSky(const FrameDescription& frame) {
   sky.gl->Use();
   SetFrameUniforms(*sky.gl, frame);
   BindMaterial(sky, frame.sky);
-  glDisable(GL_DEPTH_TEST);
+  // Drawn after the opaque scene at the far plane: the depth test skips every pixel the
+  // scene already covers, which is most of the frame's lower half.
+  glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);  // the full-screen triangle winds the other way
   glDepthMask(GL_FALSE);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
 }
 
@@ -167,6 +168,50 @@ void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
             [](const Batch& a, const Batch& b) { return a.depth > b.depth; });
 }
 
+void GlRenderBackend::UploadInstances() {
+  const auto bytes = static_cast<GLsizeiptr>(instanceMatrices_.size() * sizeof(glm::mat4));
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  if (bytes > instanceCapacity_)
+    instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
+  // A fresh store each frame, so the driver need not wait for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instanceMatrices_.data());
+}
+
+void GlRenderBackend::DrawBatches(const FrameDescription& frame,
+                                  std::vector<Batch>::const_iterator begin,
+                                  std::vector<Batch>::const_iterator end) {
+  const GlProgram* current = nullptr;
+  const Material* boundMaterial = nullptr;
+  for (auto it = begin; it != end; ++it) {
+    const Batch& b = *it;
+    const Program& p = ProgramEntry(b.material->shader());
+    if (p.source->isSky) continue;  // sky materials belong behind the scene, not on meshes
+    if (p.gl.get() != current) {
+      current = p.gl.get();
+      current->Use();
+      SetFrameUniforms(*current, frame);
+      boundMaterial = nullptr;
+    }
+    if (b.material != boundMaterial) {
+      BindMaterial(p, b.material);
+      boundMaterial = b.material;
+    }
+    const GlMesh& mesh = meshes_.Get(*b.mesh, instanceBuffer_, frame_);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (GLuint column = 0; column < 4; ++column)
+      glVertexAttribPointer(
+          3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
+              static_cast<std::size_t>(b.first) * sizeof(glm::mat4) + column * sizeof(glm::vec4))));
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+    ++stats_.drawCalls;
+    ++stats_.batches;
+    stats_.instances += b.count;
+  }
+}
+
 void GlRenderBackend::RenderFrame(const FrameDescription& frame) {
   if (frame.width <= 0 || frame.height <= 0)
     throw std::invalid_argument("renderer: frame size " + std::to_string(frame.width) + "x" +
@@ -189,60 +234,25 @@ void GlRenderBackend::RenderFrame(const FrameDescription& frame) {
   ambientSky_ = ColorOr(frame.sky, "_SkyColor", glm::vec3(0.6f));
   ambientEquator_ = ColorOr(frame.sky, "_EquatorColor", glm::vec3(0.5f));
   ambientGround_ = ColorOr(frame.sky, "_GroundColor", glm::vec3(0.3f));
-  if (frame.sky) DrawSky(frame);
-
   if (frame.items && !frame.items->empty()) {
     BuildBatches(frame);
-    const auto bytes = static_cast<GLsizeiptr>(instanceMatrices_.size() * sizeof(glm::mat4));
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    if (bytes > instanceCapacity_) {
-      instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
-      glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
-    } else {
-      glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);  // orphan
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instanceMatrices_.data());
-
-    const GlProgram* current = nullptr;
-    const Material* boundMaterial = nullptr;
-    bool blending = false;
-    for (const Batch& b : batches_) {
-      const Program& p = ProgramEntry(b.material->shader());
-      if (p.source->isSky) continue;  // sky materials belong behind the scene, not on meshes
-      if (p.gl.get() != current) {
-        current = p.gl.get();
-        current->Use();
-        SetFrameUniforms(*current, frame);
-        boundMaterial = nullptr;
-      }
-      if (b.material != boundMaterial) {
-        BindMaterial(p, b.material);
-        boundMaterial = b.material;
-      }
-      if (b.transparent != blending) {
-        blending = b.transparent;
-        if (blending) {
-          glEnable(GL_BLEND);
-          glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-          glDepthMask(GL_FALSE);
-        }
-      }
-      const GlMesh& mesh = meshes_.Get(*b.mesh, instanceBuffer_, frame_);
-      glBindVertexArray(mesh.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-      for (GLuint column = 0; column < 4; ++column)
-        glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
-                                  b.first * sizeof(glm::mat4) + column * sizeof(glm::vec4))));
-      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
-      ++stats_.drawCalls;
-      ++stats_.batches;
-      stats_.instances += b.count;
-    }
+    UploadInstances();
+  } else {
+    batches_.clear();
+  }
+  const auto firstTransparent =
+      std::find_if(batches_.begin(), batches_.end(), [](const Batch& b) { return b.transparent; });
+  DrawBatches(frame, batches_.begin(), firstTransparent);
+  if (frame.sky) DrawSky(frame);
+  if (firstTransparent != batches_.end()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawBatches(frame, firstTransparent, batches_.end());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glBindVertexArray(0);
   }
+  glBindVertexArray(0);
   if (frame_ % 120 == 0) {
     meshes_.EvictUnused(frame_, kKeepUnusedFrames);
     textures_.EvictUnused(frame_, kKeepUnusedFrames);

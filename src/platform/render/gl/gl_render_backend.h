@@ -58,6 +58,9 @@ class GlRenderBackend final : public RenderBackend {
   void SetFrameUniforms(const GlProgram& program, const FrameDescription& frame) const;
   void DrawSky(const FrameDescription& frame);
   void BuildBatches(const FrameDescription& frame);
+  void UploadInstances();
+  void DrawBatches(const FrameDescription& frame, std::vector<Batch>::const_iterator begin,
+                   std::vector<Batch>::const_iterator end);
 
   PresentTarget* target_;
   std::unordered_map<std::string, Program> programs_;

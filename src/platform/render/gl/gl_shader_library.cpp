@@ -121,7 +121,7 @@ float Noise(vec2 p) {
 }
 float Fbm(vec2 p) {
   float sum = 0.0, amplitude = 0.5;
-  for (int i = 0; i < 4; ++i) { sum += amplitude * Noise(p); p *= 2.03; amplitude *= 0.5; }
+  for (int i = 0; i < 3; ++i) { sum += amplitude * Noise(p); p *= 2.03; amplitude *= 0.5; }
   return sum;
 }
 
@@ -139,9 +139,12 @@ void main() {
   if (_EnablePatternOverlay > 0.5 && dir.y > 0.0) {
     vec2 plane = dir.xz / (dir.y + 0.15) * 1.5 + vec2(uTime * 0.02, 0.0);
     float density = Fbm(plane);
-    float cover = smoothstep(0.5, 0.75, density) * smoothstep(0.0, 0.25, dir.y);
-    vec3 clouds = mix(_CloudsShadowColor.rgb, _CloudsLightColor.rgb, smoothstep(0.5, 0.9, Fbm(plane + 0.35)));
-    color = mix(color, clouds, cover * _CloudsLightColor.a);
+    float cover = smoothstep(0.45, 0.7, density) * smoothstep(0.0, 0.25, dir.y);
+    if (cover > 0.0) {
+      // Thicker parts of a cloud are lit, its thin edges take the shadow colour.
+      vec3 clouds = mix(_CloudsShadowColor.rgb, _CloudsLightColor.rgb, smoothstep(0.5, 0.8, density));
+      color = mix(color, clouds, cover * _CloudsLightColor.a);
+    }
   }
   if (_EnableSun > 0.5) {
     float facing = max(dot(dir, -normalize(uLightDirection)), 0.0);
