@@ -119,8 +119,8 @@ void Window::SwapBuffers() {
   SDL_GL_SwapWindow(window_);
   if (!vsync_) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const std::uint64_t due =
-        lastSwapTicks_ + static_cast<std::uint64_t>(kFallbackFrameSeconds * frequency);
+    const auto period = static_cast<std::uint64_t>(kFallbackFrameSeconds * frequency);
+    const std::uint64_t due = lastSwapTicks_ + period;
     std::uint64_t now = SDL_GetPerformanceCounter();
     if (now < due) {
       const double wait = static_cast<double>(due - now) / frequency;
@@ -128,8 +128,9 @@ void Window::SwapBuffers() {
       while ((now = SDL_GetPerformanceCounter()) < due) {
       }
     }
-    // A late frame restarts the schedule instead of rushing to catch up.
-    lastSwapTicks_ = now;
+    // Keep to the schedule so frames average 60 per second; a frame late by more than a
+    // whole period restarts it instead of rushing to catch up.
+    lastSwapTicks_ = now - due > period ? now : due;
   }
 }
 
