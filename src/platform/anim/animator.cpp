@@ -1,0 +1,241 @@
+#include "platform/anim/animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/app/system_registry.h"
+#include "platform/log/log.h"
+#include "platform/scene/game_object.h"
+
+namespace Quorvel::Platform {
+
+QUORVEL_ENGINE_SYSTEM(AnimatorSystem, 510, FramePhase::Animation);
+
+namespace {
+// A clip far shorter than a frame is not run through more passes than this in one step.
+constexpr int kMaxPassesPerStep = 64;
+}  // namespace
+
+void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
+  controller_ = std::move(controller);
+  Reset();
+}
+
+void Animator::Reset() {
+  values_.assign(controller_ ? controller_->parameters.size() : 0, 0);
+  bound_.clear();
+  state_ = -1;
+  if (controller_) EnterState(controller_->defaultState);
+}
+
+int Animator::Parameter(std::string_view name, AnimatorParameterKind kind) const {
+  const int i = controller_ ? controller_->FindParameter(name) : -1;
+  if (i >= 0 && controller_->parameters[i].kind == kind) return i;
+  Log::Warning("Animator of '" + gameObject().name() + "': no " +
+               (kind == AnimatorParameterKind::Bool ? "bool" : "trigger") + " parameter '" +
+               std::string(name) + "'");
+  return -1;
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+  if (int i = Parameter(name, AnimatorParameterKind::Bool); i >= 0) values_[i] = value;
+}
+
+bool Animator::GetBool(std::string_view name) const {
+  const int i = Parameter(name, AnimatorParameterKind::Bool);
+  return i >= 0 && values_[i];
+}
+
+void Animator::SetTrigger(std::string_view name) {
+  if (int i = Parameter(name, AnimatorParameterKind::Trigger); i >= 0) values_[i] = 1;
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+  if (int i = Parameter(name, AnimatorParameterKind::Trigger); i >= 0) values_[i] = 0;
+}
+
+bool Animator::IsTriggerSet(std::string_view name) const {
+  const int i = Parameter(name, AnimatorParameterKind::Trigger);
+  return i >= 0 && values_[i];
+}
+
+std::string_view Animator::currentState() const {
+  return state_ >= 0 ? std::string_view(controller_->states[state_].name) : std::string_view();
+}
+
+float Animator::normalizedTime() const {
+  if (state_ < 0) return 0;
+  const int clip = controller_->states[state_].clip;
+  return clip >= 0 ? stateTime_ / controller_->clips[clip].length : stateTime_;
+}
+
+void Animator::OnEnable() {
+  if (Engine* engine = Engine::CurrentOrNull())
+    if (auto* system = engine->Find<AnimatorSystem>()) system->Add(*this);
+}
+
+void Animator::OnDisable() {
+  if (Engine* engine = Engine::CurrentOrNull())
+    if (auto* system = engine->Find<AnimatorSystem>()) system->Remove(*this);
+}
+
+void Animator::EnterState(int state) {
+  state_ = state;
+  stateTime_ = 0;
+  fresh_ = true;
+  const int clip = controller_->states[state].clip;
+  if (clip < 0) {
+    bound_.clear();
+    return;
+  }
+  const std::vector<AnimationCurve>& curves = controller_->clips[clip].curves;
+  bound_.resize(curves.size());
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    Transform* target = curves[i].path.empty() ? &transform() : transform().Find(curves[i].path);
+    if (!target)
+      Log::Warning("Animator of '" + gameObject().name() + "': clip '" +
+                   controller_->clips[clip].name + "' animates a missing child '" + curves[i].path +
+                   "'");
+    bound_[i] = target;
+  }
+}
+
+bool Animator::ConditionsHold(const AnimatorTransition& t) const {
+  if (t.exitTime && normalizedTime() < *t.exitTime) return false;
+  for (const AnimatorCondition& c : t.conditions) {
+    const bool value = values_[c.parameter] != 0;
+    if (controller_->parameters[c.parameter].kind == AnimatorParameterKind::Trigger) {
+      if (!value) return false;
+    } else if (value != c.value) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Animator::TakeTransition() {
+  for (bool fromAny : {true, false}) {
+    for (const AnimatorTransition& t : controller_->transitions) {
+      if (fromAny ? t.from != AnimatorTransition::kAnyState : t.from != state_) continue;
+      if (fromAny && t.to == state_) continue;
+      if (!ConditionsHold(t)) continue;
+      for (const AnimatorCondition& c : t.conditions)
+        if (controller_->parameters[c.parameter].kind == AnimatorParameterKind::Trigger)
+          values_[c.parameter] = 0;
+      EnterState(t.to);
+      return;
+    }
+  }
+}
+
+bool Animator::FireEvents(const AnimationClip& clip, float from, float to, bool fromStart) {
+  const std::shared_ptr<AnimatorController> controller = controller_;
+  const int state = state_;
+  const Ref<Animator> self(this);
+  for (const AnimationEvent& e : clip.events) {
+    if (e.time > to) break;
+    if (fromStart ? e.time < from : e.time <= from) continue;
+    bool answered = false;
+    GameObject& object = gameObject();
+    for (std::size_t i = 0; i < object.components().size(); ++i)
+      answered = object.components()[i]->ReceiveEvent(e.name) || answered;
+    if (!answered)
+      Log::Warning("animation event '" + e.name + "' of clip '" + clip.name + "' on '" +
+                   object.name() + "': no component answers it");
+    // An event handler may have switched this animator to another controller or state.
+    if (!self || controller_ != controller || state_ != state) return false;
+  }
+  return true;
+}
+
+void Animator::ApplyPose(const AnimationClip& clip, float clipTime) {
+  for (std::size_t i = 0; i < clip.curves.size() && i < bound_.size(); ++i) {
+    Transform* target = bound_[i].get();
+    if (!target) continue;
+    const AnimationCurve& curve = clip.curves[i];
+    switch (curve.property) {
+      case AnimatedProperty::Position:
+        target->SetLocalPosition(curve.Sample(clipTime));
+        break;
+      case AnimatedProperty::Rotation:
+        target->SetLocalRotation(curve.SampleRotation(clipTime));
+        break;
+      case AnimatedProperty::Scale:
+        target->SetLocalScale(curve.Sample(clipTime));
+        break;
+    }
+  }
+}
+
+void Animator::Advance(float seconds) {
+  if (!controller_ || state_ < 0) return;
+  TakeTransition();
+  const AnimatorState& state = controller_->states[state_];
+  const float before = stateTime_;
+  stateTime_ += seconds * state.speed;
+  if (state.clip < 0) return;
+  const AnimationClip& clip = controller_->clips[state.clip];
+  const float length = clip.length;
+  bool fromStart = fresh_;
+  fresh_ = false;
+
+  if (!clip.loop) {
+    if (!FireEvents(clip, std::min(before, length), std::min(stateTime_, length), fromStart))
+      return;
+    ApplyPose(clip, std::min(stateTime_, length));
+    return;
+  }
+  // Walk the passes this step covers, firing each pass's events once.
+  float passStart = std::floor(before / length) * length;
+  float from = before - passStart;
+  for (int pass = 0; pass < kMaxPassesPerStep; ++pass) {
+    const float passEnd = passStart + length;
+    if (stateTime_ < passEnd) {
+      if (!FireEvents(clip, from, stateTime_ - passStart, fromStart)) return;
+      break;
+    }
+    if (!FireEvents(clip, from, length, fromStart)) return;
+    passStart = passEnd;
+    from = 0;
+    fromStart = true;
+  }
+  ApplyPose(clip, std::fmod(stateTime_, length));
+}
+
+// The system.
+
+void AnimatorSystem::Add(Animator& animator) {
+  animators_.emplace_back(&animator);
+  ++count_;
+}
+
+void AnimatorSystem::Remove(Animator& animator) {
+  for (Ref<Animator>& a : animators_)
+    if (a.get() == &animator) {
+      a = nullptr;
+      --count_;
+      return;
+    }
+}
+
+void AnimatorSystem::Step(FramePhase phase) {
+  if (phase != FramePhase::Animation || stepping_) return;
+  stepping_ = true;
+  const float dt = engine_.clock().deltaTime();
+  for (std::size_t i = 0; i < animators_.size(); ++i) {
+    Animator* a = animators_[i].get();
+    if (!a || !a->isActiveAndEnabled()) continue;
+    try {
+      a->Advance(dt);
+    } catch (const std::exception& e) {
+      Log::Error("Animator of '" + a->gameObject().name() + "': " + e.what());
+    }
+  }
+  // Destroyed animators read as empty; drop them with the removed ones.
+  std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
+  count_ = animators_.size();
+  stepping_ = false;
+}
+
+}  // namespace Quorvel::Platform

@@ -1,0 +1,89 @@
+#pragma once
+// Animator: runs an animation state machine (an AnimatorController asset, field
+// "controller") on its object. Game code drives it by parameter name; clips move the object's
+// named children; clip events call ReceiveEvent(name) on the components of this object.
+//
+// Each frame, in the Animation phase (AnimatorSystem, by scaled time): at most one transition
+// is taken (transitions from "Any" first, then the current state's, each in file order;
+// taking one consumes the triggers of its conditions), then the state's clip time advances,
+// the events it passed fire in time order, and the curves are applied. An event that no
+// component answers is logged as a warning. Unknown parameter names are logged as warnings
+// and otherwise ignored, so a missing parameter in an asset shows up without stopping play.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/anim/animator_controller.h"
+#include "platform/app/engine.h"
+#include "platform/scene/component_registry.h"
+
+namespace Quorvel::Platform {
+
+class Animator final : public Component {
+  QUORVEL_COMPONENT(Animator)
+
+ public:
+  const std::shared_ptr<AnimatorController>& controller() const { return controller_; }
+  // Starts over in the controller's default state with every parameter cleared.
+  void SetController(std::shared_ptr<AnimatorController> controller);
+
+  void SetBool(std::string_view name, bool value);
+  bool GetBool(std::string_view name) const;
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+  // Whether a trigger is set and not yet consumed.
+  bool IsTriggerSet(std::string_view name) const;
+
+  // The current state's name ("" without a controller).
+  std::string_view currentState() const;
+  bool IsInState(std::string_view name) const { return currentState() == name; }
+  // Passes of the current state's clip so far (1.5 = halfway through the second pass).
+  float normalizedTime() const;
+
+  // One step of `seconds` (the animator system calls it every frame).
+  void Advance(float seconds);
+
+  void Fields(FieldVisitor& v) override { v("controller", controller_); }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnFieldsLoaded() override { Reset(); }
+
+ private:
+  int Parameter(std::string_view name, AnimatorParameterKind kind) const;
+  void Reset();
+  void TakeTransition();
+  void EnterState(int state);
+  bool ConditionsHold(const AnimatorTransition& t) const;
+  // Fires the events in (from, to] of the clip, or [0, to] when `fromStart`.
+  bool FireEvents(const AnimationClip& clip, float from, float to, bool fromStart);
+  void ApplyPose(const AnimationClip& clip, float clipTime);
+
+  std::shared_ptr<AnimatorController> controller_;
+  std::vector<std::uint8_t> values_;   // per parameter: bool value, or trigger set
+  std::vector<Ref<Transform>> bound_;  // per curve of the current clip
+  int state_ = -1;
+  float stateTime_ = 0;  // seconds in the current state, speed applied
+  bool fresh_ = true;    // state just entered: events at time 0 still due
+};
+
+// Advances the enabled animators (only those: they join and leave as they are enabled).
+class AnimatorSystem final : public EngineSystem {
+ public:
+  explicit AnimatorSystem(Engine& engine) : engine_(engine) {}
+  void Step(FramePhase phase) override;
+
+  void Add(Animator& animator);
+  void Remove(Animator& animator);
+  std::size_t count() const { return count_; }
+
+ private:
+  Engine& engine_;
+  std::vector<Ref<Animator>> animators_;  // removed ones are emptied, then compacted
+  std::size_t count_ = 0;
+  bool stepping_ = false;
+};
+
+}  // namespace Quorvel::Platform
