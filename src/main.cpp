@@ -13,6 +13,8 @@
 #include "platform/app/engine.h"
 #include "platform/app/random.h"
 #include "platform/app/window.h"
+#include "platform/input/input.h"
+#include "platform/input/sdl_input.h"
 #include "platform/log/log.h"
 
 namespace {
@@ -47,6 +49,9 @@ int RunHeadless(const CommandLine& options, const char* argv0) {
 
 int RunRendered(const CommandLine& options, const char* argv0, Window& window) {
   Engine engine(MakeEngineOptions(options, argv0, false));
+  if (!window.offscreen())
+    engine.Get<Input>().SetSource(std::make_unique<SdlInput>(
+        [&window](const glm::vec2& p) { return window.PointerToScreen(p); }));
   engine.LoadScene("Scenes/Main");
   // Offscreen nobody watches in real time: step the fixed frame, as fast as it renders.
   const int frames =

@@ -103,6 +103,16 @@ std::optional<glm::vec2> Window::PointerToGame(glm::vec2 windowPoint) const {
   return WindowPointToGame(windowPoint, windowSize(), drawableSize(), gameArea());
 }
 
+glm::vec2 Window::PointerToScreen(glm::vec2 windowPoint) const {
+  const PixelRect game = gameArea();
+  const glm::ivec2 window = windowSize(), drawable = drawableSize();
+  const glm::vec2 scale =
+      window.x > 0 && window.y > 0 ? glm::vec2(drawable) / glm::vec2(window) : glm::vec2(1.0f);
+  glm::vec2 p = windowPoint * scale - glm::vec2(game.x, game.y);
+  p = glm::clamp(p, glm::vec2(0.0f), glm::vec2(game.width - 1, game.height - 1));
+  return {p.x, static_cast<float>(game.height - 1) - p.y};
+}
+
 PresentTarget::Rect Window::drawableRect() const {
   const glm::ivec2 d = drawableSize();
   return {0, 0, d.x, d.y};

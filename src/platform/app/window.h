@@ -63,6 +63,8 @@ class Window final : public PresentTarget {
   glm::ivec2 drawableSize() const;
   // A pointer position in window units to game pixels (y from the top); nothing in the bars.
   std::optional<glm::vec2> PointerToGame(glm::vec2 windowPoint) const;
+  // The same in screen pixels (origin at the lower left), held to the game area's edge.
+  glm::vec2 PointerToScreen(glm::vec2 windowPoint) const;
 
   void PollEvents();
   bool quitRequested() const { return quitRequested_; }

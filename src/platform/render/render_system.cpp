@@ -4,9 +4,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 
+#include "platform/app/screen.h"
 #include "platform/app/system_registry.h"
 #include "platform/app/window.h"
 #include "platform/log/log.h"
+#include "platform/render/camera.h"
 #include "platform/render/gl/gl_render_backend.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
@@ -50,9 +52,32 @@ glm::ivec2 RenderSystem::frameSize() const {
   if (!headless_)
     if (Window* window = Window::CurrentOrNull()) {
       const PixelRect area = window->gameArea();
-      return {area.width, area.height};
+      return {std::max(area.width, 1), std::max(area.height, 1)};
     }
+  if (const Screen* screen = engine_.Find<Screen>()) return {screen->width(), screen->height()};
   return {engine_.options().screenWidth, engine_.options().screenHeight};
+}
+
+void RenderSystem::KeepScreenSizeInStep(glm::ivec2 size) {
+  if (Screen* screen = engine_.Find<Screen>())
+    if (screen->width() != size.x || screen->height() != size.y) screen->SetSize(size.x, size.y);
+}
+
+Camera* RenderSystem::mainCamera() {
+  Camera* camera = camera_.get();
+  if (camera && camera->isActiveAndEnabled() && camera->gameObject().CompareTag("MainCamera"))
+    return camera;
+  // Without a camera, search again only when objects have come or gone, or twice a second
+  // (an object may have been tagged or switched on), not every frame.
+  const std::size_t objects = engine_.scene().objectCount();
+  if (objects == objectsAtLastCameraSearch_ && engine_.clock().frameCount() % 30 != 0)
+    return nullptr;
+  objectsAtLastCameraSearch_ = objects;
+  camera = nullptr;
+  if (GameObject* tagged = engine_.scene().FindWithTag("MainCamera"))
+    if (Camera* c = tagged->GetComponent<Camera>(); c && c->isActiveAndEnabled()) camera = c;
+  camera_ = camera;
+  return camera;
 }
 
 RenderView RenderSystem::LookAtView(const glm::vec3& eye, const glm::vec3& target, float fovDegrees,
@@ -99,6 +124,13 @@ void RenderSystem::Render() {
   frame.width = size.x;
   frame.height = size.y;
   frame.view = defaultView_;
+  if (Camera* camera = mainCamera()) {
+    const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+    frame.view.view = camera->viewMatrix();
+    frame.view.projection = camera->projectionMatrix(aspect);
+    frame.view.position = camera->transform().position();
+  }
+  if (!headless_) KeepScreenSizeInStep(size);
   if (!lights_.empty()) {
     const Light& light = *lights_.front();
     frame.light.direction = light.transform().forward();

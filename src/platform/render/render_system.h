@@ -1,6 +1,7 @@
 #pragma once
 // The renderer as an engine system: each frame it gathers what the scene shows (enabled
-// mesh renderers, the light, the sky material of the render settings, the view) into a frame
+// mesh renderers, the light, the sky material of the render settings, the main camera) into a
+// frame
 // description and hands it to its back end: OpenGL when the engine runs with a window (open
 // or offscreen), the null back end when it runs headless.
 //
@@ -14,9 +15,11 @@
 #include "platform/app/engine.h"
 #include "platform/render/mesh_kind.h"
 #include "platform/render/render_backend.h"
+#include "platform/scene/ref.h"
 
 namespace Quorvel::Platform {
 
+class Camera;
 class Light;
 class Mesh;
 class Renderer;
@@ -33,8 +36,12 @@ class RenderSystem final : public EngineSystem {
   RenderBackend& backend() { return *backend_; }
   bool drawsPixels() const { return !headless_; }
 
-  // The size of the frame drawn: the window's game area, or the engine's screen size.
+  // The size of the frame drawn: the window's game area (kept in Screen as it changes), or
+  // the Screen's size.
   glm::ivec2 frameSize() const;
+
+  // The camera drawn from: the enabled Camera on the object tagged "MainCamera", or nullptr.
+  Camera* mainCamera();
 
   // The view used when the scene has no camera.
   void SetDefaultView(const RenderView& view) { defaultView_ = view; }
@@ -56,6 +63,7 @@ class RenderSystem final : public EngineSystem {
  private:
   void Render();
   const Mesh* MeshOf(Renderer& renderer);
+  void KeepScreenSizeInStep(glm::ivec2 size);
 
   Engine& engine_;
   bool headless_;
@@ -65,6 +73,8 @@ class RenderSystem final : public EngineSystem {
   std::vector<DrawItem> items_;
   std::array<std::shared_ptr<Mesh>, 7> builtins_;  // by MeshKind, Cube..Cone
   RenderView defaultView_;
+  Ref<Camera> camera_;
+  std::size_t objectsAtLastCameraSearch_ = SIZE_MAX;
 };
 
 }  // namespace Quorvel::Platform

@@ -8,6 +8,7 @@
 
 #include "platform/app/window.h"
 #include "platform/assets/asset_store.h"
+#include "platform/render/camera.h"
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -199,6 +200,27 @@ TEST_F(OffscreenRenderTest, ShaderErrorsNameTheShaderTheStageAndTheReason) {
     EXPECT_NE(what.find("nope"), std::string::npos) << what;
   }
   EXPECT_THROW(GlProgram("Broken", "not glsl", "not glsl"), std::runtime_error);
+}
+
+TEST_F(OffscreenRenderTest, TheMainCameraIsTheViewOnceThereIsOne) {
+  auto green = std::make_shared<Material>("Unlit");
+  green->SetColor("_Color", {0, 1, 0, 1});
+  GameObject& box = GameObject::Create("Box");
+  box.AddComponent<MeshRenderer>().SetSharedMaterial(green);
+  box.transform().SetPosition({20, 0, 0});
+  const auto greenness = [this] {
+    const glm::vec4 c = Frame().MeanColor(0.45f, 0.45f, 0.55f, 0.55f);
+    return c.g - std::max(c.r, c.b);
+  };
+  EXPECT_LT(greenness(), 0.5f) << "the default view looks past the box";
+
+  GameObject& eye = GameObject::Create("Eye");
+  eye.AddComponent<Camera>();
+  eye.transform().SetPosition({20, 0, -5});
+  EXPECT_LT(greenness(), 0.5f) << "a camera not tagged MainCamera is not the view";
+  eye.SetTag("MainCamera");
+  engine_->StepFrames(30);  // the untagged camera is picked up at the next search
+  EXPECT_GT(greenness(), 0.9f);
 }
 
 TEST_F(OffscreenRenderTest, UnknownShaderNamesDrawAsStandard) {
