@@ -16,6 +16,7 @@
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/log/log.h"
+#include "platform/store/key_value_store.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ int RunRendered(const CommandLine& options, const char* argv0, Window& window) {
 int Run(const CommandLine& options, const char* argv0) {
   Log::Configure({.filePath = options.logFile});
   if (options.seed) Random::Seed(*options.seed);
+  KeyValueStore::OpenSharedIn(options.dataDir);
   if (options.headless) return RunHeadless(options, argv0);
 
   std::optional<Window> window;

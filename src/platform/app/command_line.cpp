@@ -36,6 +36,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_option("--seed", options.seed, "Seed the random generator for a repeatable run");
   app.add_option("--assets", options.assetsDir, "The asset folder")->check(CLI::ExistingDirectory);
   app.add_option("--log-file", options.logFile, "Also write the log (plain text) to this file");
+  app.add_option("--data-dir", options.dataDir,
+                 "The folder of the saved values (default: QUORVEL_DATA_DIR, else "
+                 "$XDG_DATA_HOME/quorvel, else ~/.local/share/quorvel)");
   std::string size;
   app.add_option("--size", size, "Screen size in pixels, WxH (default 540x960)");
   try {

@@ -15,6 +15,7 @@ struct CommandLine {
   std::optional<std::uint64_t> seed;
   std::string assetsDir;
   std::string logFile;
+  std::string dataDir;  // empty: see ResolveDataDir
   int width = 540;
   int height = 960;
 };

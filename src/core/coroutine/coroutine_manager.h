@@ -1,0 +1,48 @@
+#pragma once
+// CoroutineManager: the game's own scheduler. Routines are advanced once per pass, in order
+// of start; the game manager runs one pass per frame. Removal during the walk is cheap (a
+// linked list), and a routine started during a pass is appended and advanced in that pass.
+// Nothing here catches: an error from a step or a wait leaves the pass and skips its rest.
+
+#include <list>
+#include <memory>
+
+#include "core/coroutine/coroutine.h"
+#include "core/singleton.h"
+
+namespace Quorvel::Coroutine {
+
+class CoroutineManager : public Manager::Singleton<CoroutineManager> {
+ public:
+  // Wraps and appends `routine`; nothing of it runs before the next pass reaches it.
+  std::shared_ptr<Coroutine> Start(std::unique_ptr<Routine> routine);
+  template <class R, class... Args>
+  std::shared_ptr<Coroutine> Start(Args&&... args) {
+    return Start(std::make_unique<R>(std::forward<Args>(args)...));
+  }
+
+  // Marks `coroutine`: the pass that reaches it drops it without advancing it.
+  void Stop(const std::shared_ptr<Coroutine>& coroutine);
+  // A bare routine is not tracked back to its wrapper: this has no effect.
+  void Stop(const Routine&) {}
+
+  // One pass over the run list.
+  void UpdateCoroutine();
+
+  std::size_t RunningCount() const { return coroutineList.size(); }
+  std::size_t MarkedCount() const { return coroutinesToStop.size(); }
+
+ private:
+  friend class Manager::Singleton<CoroutineManager>;
+  CoroutineManager() = default;
+
+  bool IsMarked(const Coroutine* coroutine) const;
+  // Takes the node out of the run list and forgets any mark on its wrapper.
+  std::list<std::shared_ptr<Coroutine>>::iterator Remove(
+      std::list<std::shared_ptr<Coroutine>>::iterator node);
+
+  std::list<std::shared_ptr<Coroutine>> coroutineList;
+  std::list<const Coroutine*> coroutinesToStop;
+};
+
+}  // namespace Quorvel::Coroutine

@@ -1,0 +1,43 @@
+#include "core/stack_trace.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+namespace Quorvel::Util::Tools {
+namespace {
+
+// backtrace_symbols gives "module(mangled+0x1f) [0x...]"; show the demangled name.
+std::string Readable(std::string_view line) {
+  const auto open = line.find('(');
+  const auto plus = line.find('+', open);
+  if (open == std::string_view::npos || plus == std::string_view::npos || plus == open + 1)
+    return std::string(line);
+  const std::string mangled(line.substr(open + 1, plus - open - 1));
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), std::free);
+  if (status != 0 || !name) return std::string(line);
+  return std::string(name.get()) + " in " + std::string(line.substr(0, open));
+}
+
+}  // namespace
+
+std::string CurrentStackTrace(int skip) {
+  constexpr int kMaxFrames = 32;
+  void* frames[kMaxFrames];
+  const int count = backtrace(frames, kMaxFrames);
+  std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, count), std::free);
+  std::string out;
+  if (!symbols) return out;
+  for (int i = 1 + skip; i < count; ++i) {
+    if (!out.empty()) out += '\n';
+    out += "  at " + Readable(symbols.get()[i]);
+  }
+  return out;
+}
+
+}  // namespace Quorvel::Util::Tools

@@ -1,0 +1,97 @@
+#pragma once
+// KeyValueStore: the persistent map from text keys to typed entries (32-bit integer,
+// single-precision float, text), on an SQLite file.
+//
+// Reads come from memory (the file is read once when it opens). Each write is one
+// transaction in WAL mode with synchronous=FULL, so a value is on the device when the write
+// returns, even across a power cut. Keys reach SQL only as bound parameters.
+//
+// Opening never fails the game:
+//   - a damaged or foreign file (not a database, corrupt, failing its quick check, a table
+//     that is not ours) is moved aside with its -wal and -shm files as
+//     "<name>.corrupt-<UTC time>" (kept, never deleted), a warning is logged, and the store
+//     starts empty, so readers get their defaults;
+//   - a busy, full, read-only or unreachable file is not damage: it is reported, the values
+//     are kept in memory, and the file is left alone. Writes that could not reach the file are
+//     retried with the next write.
+// A read of a key holding another kind than the one asked for gives the reader's default.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Quorvel::Platform {
+
+class KeyValueStore {
+ public:
+  static constexpr std::string_view kFileName = "saved_values.db";
+
+  explicit KeyValueStore(std::filesystem::path file);
+  ~KeyValueStore();
+  KeyValueStore(const KeyValueStore&) = delete;
+  KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  float GetFloat(std::string_view key, float defaultValue = 0) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+  bool HasKey(std::string_view key) const;
+
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+
+  const std::filesystem::path& file() const { return file_; }
+  // True when every value is in the file; false while some live in memory only.
+  bool persistent() const { return db_ != nullptr && pending_.empty() && !pendingDeleteAll_; }
+
+  // The game's store: opened on first use as kFileName in ResolveDataDir(), unless
+  // OpenShared put it elsewhere first (the program does, from --data-dir; tests point it at a
+  // temporary folder).
+  static KeyValueStore& Shared();
+  // Replaces the game's store by one in the data folder (see ResolveDataDir); without a home
+  // folder the store keeps its values in memory.
+  static KeyValueStore& OpenSharedIn(const std::string& dataDirFromCommandLine);
+  // Replaces the game's store by one on `file`.
+  static KeyValueStore& OpenShared(std::filesystem::path file);
+  // Closes the game's store (tests).
+  static void CloseShared();
+
+ private:
+  using Entry = std::variant<int, float, std::string>;  // kinds 1, 3, 2 in the file
+
+  enum class OpenResult { Open, Damaged, Unavailable };
+
+  void Open();
+  OpenResult TryOpen(std::string& problem);
+  bool LoadEntries(std::string& problem);
+  // False when the file could not be moved (it is then left as it is).
+  bool MoveAside(const std::string& reason);
+  void Close();
+
+  void Write(std::string_view key, Entry value);
+  void Erase(std::string_view key);
+  // Writes every pending change in one transaction; reports and keeps them on failure.
+  void Flush();
+  bool WritePending(std::string& problem, int& code);
+
+  template <class T>
+  const T* Find(std::string_view key) const;
+
+  std::filesystem::path file_;
+  sqlite3* db_ = nullptr;
+  bool readOnly_ = false;
+  std::map<std::string, Entry, std::less<>> entries_;
+  std::set<std::string, std::less<>> pending_;  // keys changed in memory, not yet in the file
+  bool pendingDeleteAll_ = false;
+};
+
+}  // namespace Quorvel::Platform
