@@ -87,6 +87,7 @@ TEST_F(PrefabReaderTest, ErrorsNameTheFileAndTheJsonPath) {
       {"Bad/BigInt", "assets/Bad/BigInt.json: /root/components/0/point: the integer is out of range"},
       {"Bad/NoKind", "assets/Bad/NoKind.json: /kind: expected the asset's kind as a string"},
       {"Bad/Vec", "assets/Bad/Vec.json: /root/transform/position/1: expected a number, found a string"},
+      {"Bad/NumberOverflow", "assets/Bad/NumberOverflow.json: malformed JSON: [json.exception.out_of_range.406] number overflow"},
   };
   for (const Case& c : cases) {
     try {
