@@ -19,9 +19,8 @@ using Platform::GameObject;
 using Platform::Transform;
 
 // Every anchor that takes a pickup, and the group that holds three of them.
-const std::vector<std::string> kMoreAnchors{"Items/More/M0", "Items/More/M1",
-                                            "Items/More/Group/G0", "Items/More/Group/G1",
-                                            "Items/More/Group/G2"};
+const std::vector<std::string> kMoreAnchors{"Items/More/M0", "Items/More/M1", "Items/More/Group/G0",
+                                            "Items/More/Group/G1", "Items/More/Group/G2"};
 const std::vector<std::string> kLessAnchors{"Items/Less/L0", "Items/Less/L1"};
 const std::vector<std::string> kCoinAnchors{"Items/Coin/C0", "Items/Coin/C1", "Items/Coin/C2"};
 
@@ -43,8 +42,8 @@ class SceneManagerTest : public Testing::WorldTest {
 };
 
 TEST(TemplateIndex, LevelsCycleThroughTheTemplates) {
-  const std::pair<int, int> cases[] = {{1, 0}, {5, 4}, {6, 0}, {0, 4}, {10, 4}, {11, 0},
-                                       {3, 2}, {INT32_MAX, 1}};
+  const std::pair<int, int> cases[] = {{1, 0},  {5, 4},  {6, 0}, {0, 4},
+                                       {10, 4}, {11, 0}, {3, 2}, {INT32_MAX, 1}};
   for (const auto& [level, index] : cases)
     EXPECT_EQ(SceneManager::TemplateIndex(level, 5), index) << level;
   EXPECT_EQ(SceneManager::TemplateIndex(7, 1), 0);
@@ -65,7 +64,8 @@ TEST_F(SceneManagerTest, TheFirstLevelIsBuiltWithCoinsAndTheRunnerOnItsPath) {
   for (const auto& a : kCoinAnchors) EXPECT_EQ(ChildNames(a), std::vector<std::string>{"Coin"});
 
   GameObject* runner = scene().FindWithTag("Player");
-  auto* follower = runner->transform().parent()->gameObject().GetComponent<Platform::PathFollower>();
+  auto* follower =
+      runner->transform().parent()->gameObject().GetComponent<Platform::PathFollower>();
   EXPECT_EQ(follower->path(), sm.scene->GetComponent<Platform::SplinePath>());
 }
 
@@ -80,8 +80,10 @@ TEST_F(SceneManagerTest, BuildItemPutsEachWaysSlotsOnMoreAndLessAndTogglesWater)
                         {Way::Swim, "PickupA", "PickupB", true}};
   for (const Case& c : cases) {
     Scenes().BuildItem(c.way);
-    for (const auto& a : kMoreAnchors) EXPECT_EQ(ChildNames(a), std::vector<std::string>{c.more}) << a;
-    for (const auto& a : kLessAnchors) EXPECT_EQ(ChildNames(a), std::vector<std::string>{c.less}) << a;
+    for (const auto& a : kMoreAnchors)
+      EXPECT_EQ(ChildNames(a), std::vector<std::string>{c.more}) << a;
+    for (const auto& a : kLessAnchors)
+      EXPECT_EQ(ChildNames(a), std::vector<std::string>{c.less}) << a;
     // The group node is skipped by the fill: it holds its three anchors only.
     EXPECT_EQ(ChildNames("Items/More/Group"), (std::vector<std::string>{"G0", "G1", "G2"}));
     EXPECT_EQ(Scenes().Water->activeSelf(), c.water);
