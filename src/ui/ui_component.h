@@ -54,6 +54,12 @@ class UIComponent : public UIBase {
   }
   Platform::GameObject& ChildObject(std::string_view path) const;
 
+  // This window, held weakly (for delayed actions and tween completions).
+  template <class W>
+  std::weak_ptr<W> WeakSelf() {
+    return SharedSelf<W>();
+  }
+
   // A bus listener that calls `method` on this window while it exists.
   template <class W>
   Message::MsgDeletege Listener(void (W::*method)(const Message::Msg&)) {

@@ -1,5 +1,7 @@
 #include "ui/ui_data_manager.h"
 
+#include <exception>
+
 #include "core/extend.h"
 #include "core/invalid_cast.h"
 #include "ui/attribute_help.h"
@@ -24,7 +26,13 @@ void UIDataManager::Awake() {
                              " is not a WinAttribute");
     Register(window, declaration->data);
     UIManager::Instance().AddUI(declaration->data.enum_, window);
-    window->Awake();
+    // A window that cannot be completed (no canvas, no template, a child missing) is left
+    // as far as it got; the rest of the windows and the game still start.
+    try {
+      window->Awake();
+    } catch (const std::exception& e) {
+      Extend::Error("UIDataManager: " + type->fullName + " could not be built: " + e.what());
+    }
   }
 }
 

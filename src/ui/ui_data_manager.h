@@ -2,7 +2,8 @@
 // UIDataManager: the window system's declarations. Awake is the start-up: it makes one
 // instance of every declared window class, in declaration order, records its declaration,
 // indexes it by identifier (UIManager) and runs its Awake, so each window is complete and
-// listening before the next one is made.
+// listening before the next one is made. A window whose Awake fails is logged as an error
+// and left incomplete (it then listens to nothing); the others are still made.
 
 #include <map>
 #include <memory>
