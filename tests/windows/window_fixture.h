@@ -35,7 +35,13 @@ namespace Quorvel::Testing {
 inline void ResetGameSingletons() {
   Message::MessageManager::Instance().Clear();
   auto& scheduler = Coroutine::CoroutineManager::Instance();
-  for (int i = 0; i < 100000 && scheduler.RunningCount() > 0; ++i) scheduler.UpdateCoroutine();
+  // Routines left by an earlier test end here; one that fails (its engine is gone) is dropped.
+  for (int i = 0; i < 100000 && scheduler.RunningCount() > 0; ++i) {
+    try {
+      scheduler.UpdateCoroutine();
+    } catch (const std::exception&) {
+    }
+  }
   Manager::UIManager::Instance().UIMap.clear();
   Manager::UIDataManager::Instance().ComDataMap.clear();
   while (Manager::UIPanelManager::Instance().Count() > 0) Manager::UIPanelManager::Instance().PopUI();
@@ -57,9 +63,17 @@ class WindowTest : public EngineTest {
     RestartWith(assetDir.path());
   }
   void TearDown() override {
+    ResetGameSingletons();  // pending routines end while their engine still runs
     EngineTest::TearDown();
     ResetGameSingletons();
     Platform::KeyValueStore::CloseShared();
+  }
+
+  // A new process on the same asset folder: empty managers, an empty store unless kept.
+  void Relaunch(bool keepStore = false) {
+    ResetGameSingletons();
+    if (!keepStore) Platform::KeyValueStore::Shared().DeleteAll();
+    RestartWith(assetDir.path());
   }
 
   // The scene starts: the managers build the first level and the game manager the windows.
@@ -98,7 +112,10 @@ class WindowTest : public EngineTest {
     return dynamic_cast<Platform::RecordingHaptics&>(engine().Get<Platform::Haptics>().backend());
   }
 
-  static void Send(int code) { Message::MessageManager::Instance().SendMsg(code); }
+  template <class E>
+  static void Send(E code) {
+    Message::MessageManager::Instance().SendMsg(code);
+  }
   template <class E, class T>
   static void Send(E code, T&& payload) {
     Message::MessageManager::Instance().SendMsg(code, std::forward<T>(payload));
