@@ -108,6 +108,15 @@ class WindowTest : public EngineTest {
     engine().StepFixed();
   }
 
+  // The same press and release handed straight to the canvas, inside no frame.
+  void ClickNow(const Platform::Button& button) {
+    const auto* rect = button.gameObject().GetComponent<Platform::RectTransform>();
+    const auto corners = rect->GetWorldCorners();
+    const glm::vec2 centre = (glm::vec2(corners[0]) + glm::vec2(corners[2])) * 0.5f;
+    canvas().HandlePointer(Platform::PointerPhase::Down, centre);
+    canvas().HandlePointer(Platform::PointerPhase::Up, centre);
+  }
+
   Platform::RecordingHaptics& haptics() {
     return dynamic_cast<Platform::RecordingHaptics&>(engine().Get<Platform::Haptics>().backend());
   }
