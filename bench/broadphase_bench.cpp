@@ -1,0 +1,132 @@
+// Per-frame cost of the physics world with one moving player sphere among N static trigger
+// spheres laid out like a level: rows of five lanes along a straight track.
+//
+//   build/release/bench/broadphase_bench
+#include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/app/engine.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace {
+
+using namespace Quorvel::Platform;
+
+constexpr int kLanes = 5;
+constexpr float kLaneWidth = 2.0f;
+constexpr float kRowSpacing = 1.5f;
+
+glm::vec3 Slot(int i) {
+  return {(i % kLanes) * kLaneWidth - 4.0f, 0.5f, (i / kLanes) * kRowSpacing};
+}
+float TrackLength(int n) { return (n / kLanes) * kRowSpacing; }
+
+struct Level {
+  explicit Level(int n) : engine(EngineOptions{}) {
+    for (int i = 0; i < n; ++i) {
+      GameObject& o = GameObject::Create("Pickup");
+      o.transform().SetPosition(Slot(i));
+      o.AddComponent<SphereCollider>().SetTrigger(true);
+      pickups.push_back(&o);
+    }
+    player = &GameObject::Create("Player");
+    player->AddComponent<SphereCollider>();
+    player->AddComponent<Rigidbody>().isKinematic = true;
+    engine.Get<PhysicsWorld>().OptimizeBroadphase();
+    engine.StepFrames(10);
+  }
+  void MovePlayer() {
+    z += 0.1f;
+    if (z > length) z = 0;
+    player->transform().SetPosition({0, 0.5f, z});
+  }
+  Engine engine;
+  std::vector<GameObject*> pickups;
+  GameObject* player = nullptr;
+  float z = 0;
+  float length = 0;
+};
+
+void BM_PhysicsFrame(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Level level(n);
+  level.length = TrackLength(n);
+  PhysicsWorld& world = level.engine.Get<PhysicsWorld>();
+  for (auto _ : state) {
+    level.MovePlayer();
+    world.Step(FramePhase::Physics);
+  }
+  state.counters["colliders"] = static_cast<double>(world.colliderCount());
+}
+BENCHMARK(BM_PhysicsFrame)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same with the pool at work: every two seconds a layout parks 100 pickups and places
+// 100 others, as laying a level out again for a way does. The cost is per frame, averaged.
+void BM_PhysicsFrameWithLayouts(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Level level(n);
+  level.length = TrackLength(n);
+  PhysicsWorld& world = level.engine.Get<PhysicsWorld>();
+  const std::size_t count = level.pickups.size();
+  std::size_t next = 0;
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame++ % 120 == 0)
+      for (int k = 0; k < 100; ++k) {
+        level.pickups[next]->SetActive(false);
+        level.pickups[(next + count / 2) % count]->SetActive(true);
+        next = (next + 1) % count;
+      }
+    level.MovePlayer();
+    world.Step(FramePhase::Physics);
+  }
+}
+BENCHMARK(BM_PhysicsFrameWithLayouts)->Arg(200)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// For comparison: Bullet's collision world as it comes (every bound updated every step).
+void BM_BulletDefaults(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world(&dispatcher, &broadphase, &config);
+  btSphereShape shape(0.5f);
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+  for (int i = 0; i < n; ++i) {
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(&shape);
+    const glm::vec3 p = Slot(i);
+    o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+    o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    world.addCollisionObject(o.get());
+    objects.push_back(std::move(o));
+  }
+  btCollisionObject player;
+  player.setCollisionShape(&shape);
+  world.addCollisionObject(&player);
+  const float length = TrackLength(n);
+  float z = 0;
+  for (auto _ : state) {
+    z += 0.1f;
+    if (z > length) z = 0;
+    player.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f, z)));
+    world.performDiscreteCollisionDetection();
+  }
+  world.removeCollisionObject(&player);
+  for (auto& o : objects) world.removeCollisionObject(o.get());
+}
+BENCHMARK(BM_BulletDefaults)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,43 @@
+#pragma once
+// What an input source reports for one frame: which keys and whether the primary pointer
+// (mouse button 0, or the first touch) are held, and where the pointer is.
+
+#include <bitset>
+#include <glm/glm.hpp>
+
+namespace Quorvel::Platform {
+
+enum class KeyCode {
+  Space,
+  Return,
+  Escape,
+  F11,
+  A,
+  D,
+  O,
+  P,
+  Left,
+  Right,
+  Up,
+  Down,
+  kCount,
+};
+
+struct InputState {
+  std::bitset<static_cast<std::size_t>(KeyCode::kCount)> keys;
+  bool pointerHeld = false;
+  glm::vec2 pointerPosition{0.0f};  // pixels, origin at the screen's lower left
+
+  bool key(KeyCode k) const { return keys.test(static_cast<std::size_t>(k)); }
+  void SetKey(KeyCode k, bool held) { keys.set(static_cast<std::size_t>(k), held); }
+};
+
+// A source of input, sampled once per frame.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // The state as of now; `state` holds the last frame's state on entry.
+  virtual void Sample(InputState& state) = 0;
+};
+
+}  // namespace Quorvel::Platform

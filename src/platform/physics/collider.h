@@ -1,0 +1,74 @@
+#pragma once
+// Collider: a collision volume on a scene object. It follows the object's world transform,
+// scale included, and is in the physics world exactly while it is active and enabled, so a
+// pooled object that is parked leaves the world and one that is taken out joins it again.
+//
+// A trigger volume reports overlaps (OnTriggerEnter) and never blocks; a solid one reports
+// collisions (OnCollisionEnter) and stops falling rigid bodies. A pair of colliders raises
+// events only when at least one side belongs to a Rigidbody, so static volumes never
+// trigger each other.
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+
+#include "platform/scene/component.h"
+
+namespace Quorvel::Platform {
+
+class PhysicsWorld;
+class Rigidbody;
+struct ColliderBody;
+
+// The volume in the collider's own space, before the object's scale.
+struct ColliderShape {
+  enum class Kind { Box, Sphere, Capsule };
+  Kind kind = Kind::Sphere;
+  glm::vec3 size{1.0f};  // box: full edge lengths
+  float radius = 0.5f;   // sphere, capsule
+  float height = 2.0f;   // capsule: total height along local y, caps included
+  friend bool operator==(const ColliderShape&, const ColliderShape&) = default;
+};
+
+class Collider : public Component {
+ public:
+  Collider();
+  ~Collider() override;
+
+  bool isTrigger() const { return isTrigger_; }
+  void SetTrigger(bool trigger);
+  // Offset of the volume from the object's origin, in the object's space.
+  const glm::vec3& center() const { return center_; }
+  void SetCenter(const glm::vec3& center);
+
+  // The Rigidbody on this object or an ancestor, or nullptr for a static collider.
+  Rigidbody* attachedRigidbody() const;
+
+  // The volume this collider describes, in its own space.
+  virtual ColliderShape shape() const = 0;
+
+  void Fields(FieldVisitor& v) override {
+    v("center", center_);
+    v("isTrigger", isTrigger_);
+  }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnFieldsLoaded() override { ShapeChanged(); }
+  // Subclasses call this when a dimension changes.
+  void ShapeChanged();
+
+ private:
+  friend class PhysicsWorld;
+
+  glm::vec3 center_{0.0f};
+  bool isTrigger_ = false;
+
+  // Set by the world while this collider is in it; the world outlives the scene.
+  PhysicsWorld* world_ = nullptr;
+  std::uint32_t slot_ = UINT32_MAX;
+  std::unique_ptr<ColliderBody> body_;
+};
+
+}  // namespace Quorvel::Platform

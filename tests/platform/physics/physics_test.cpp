@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/component_registry.h"
+#include "support/test_engine.h"
+
+namespace Quorvel::Platform {
+namespace {
+
+// Counts the contact callbacks its object receives.
+class ContactRecorder final : public Component {
+  QUORVEL_COMPONENT(ContactRecorder)
+
+ public:
+  int triggers = 0;
+  int collisions = 0;
+  std::string lastOther;
+  glm::vec3 lastNormal{0.0f};
+  void OnTriggerEnter(Collider& other) override {
+    ++triggers;
+    lastOther = other.gameObject().name();
+  }
+  void OnCollisionEnter(const Collision& c) override {
+    ++collisions;
+    lastOther = c.gameObject().name();
+    lastNormal = c.normal;
+  }
+};
+
+class PhysicsTest : public Testing::EngineTest {
+ protected:
+  PhysicsWorld& world() { return engine().Get<PhysicsWorld>(); }
+
+  template <class Shape>
+  GameObject& Make(const char* name, glm::vec3 at, bool trigger) {
+    GameObject& o = GameObject::Create(name);
+    o.transform().SetPosition(at);
+    o.AddComponent<Shape>().SetTrigger(trigger);
+    o.AddComponent<ContactRecorder>();
+    return o;
+  }
+  GameObject& Sphere(const char* name, glm::vec3 at, bool trigger = true) {
+    return Make<SphereCollider>(name, at, trigger);
+  }
+  // A kinematic body: moved by script only.
+  GameObject& Mover(glm::vec3 at, bool trigger = false) {
+    GameObject& o = Sphere("Mover", at, trigger);
+    Rigidbody& body = o.AddComponent<Rigidbody>();
+    body.isKinematic = true;
+    return o;
+  }
+  static ContactRecorder& Rec(GameObject& o) { return *o.GetComponent<ContactRecorder>(); }
+};
+
+TEST_F(PhysicsTest, TriggerEnterFiresOncePerOverlapStartOnBothSides) {
+  GameObject& pickup = Sphere("Pickup", {0, 0, 5});
+  GameObject& mover = Mover({0, 0, 0});
+  // Walk through the pickup and out again in small steps, then come back.
+  for (int i = 1; i <= 100; ++i) {
+    mover.transform().SetPosition({0, 0, i * 0.1f});
+    engine().StepFixed();
+  }
+  EXPECT_EQ(Rec(pickup).triggers, 1);
+  EXPECT_EQ(Rec(mover).triggers, 1);
+  EXPECT_EQ(Rec(pickup).lastOther, "Mover");
+  EXPECT_EQ(Rec(mover).lastOther, "Pickup");
+  EXPECT_EQ(Rec(pickup).collisions, 0);
+
+  mover.transform().SetPosition({0, 0, 5});
+  engine().StepFrames(3);
+  EXPECT_EQ(Rec(pickup).triggers, 2);
+  EXPECT_EQ(Rec(mover).triggers, 2);
+}
+
+TEST_F(PhysicsTest, StaticPairsRaiseNothing) {
+  GameObject& a = Sphere("A", {0, 0, 0});
+  GameObject& b = Sphere("B", {0, 0, 0.5f});
+  GameObject& solid = Sphere("Solid", {0, 0.5f, 0}, false);
+  engine().StepFrames(3);
+  for (GameObject* o : {&a, &b, &solid}) {
+    EXPECT_EQ(Rec(*o).triggers, 0) << o->name();
+    EXPECT_EQ(Rec(*o).collisions, 0) << o->name();
+  }
+}
+
+TEST_F(PhysicsTest, FastScriptMovedBodyRegistersInTheFrameItArrives) {
+  GameObject& pickup = Sphere("Pickup", {0, 0, 50});
+  GameObject& mover = Mover({0, 0, 0});
+  engine().StepFixed();
+  mover.transform().SetPosition({0, 0, 50.2f});  // 50 units in one frame
+  engine().StepFixed();
+  EXPECT_EQ(Rec(pickup).triggers, 1);
+  EXPECT_EQ(Rec(mover).triggers, 1);
+}
+
+TEST_F(PhysicsTest, ChildColliderFollowsItsMovedParentAndScale) {
+  GameObject& pickup = Sphere("Pickup", {0, 0, 10});
+  GameObject& carrier = GameObject::Create("Carrier");
+  GameObject& mover = Mover({0, 0, 0});
+  mover.transform().SetParent(&carrier.transform(), false);
+  engine().StepFixed();
+  // Radius 0.5 + 0.5 reaches 9; with the carrier scaled 4x the mover's radius is 2.
+  carrier.transform().SetPosition({0, 0, 7.5f});
+  engine().StepFixed();
+  EXPECT_EQ(Rec(pickup).triggers, 0);
+  carrier.transform().SetLocalScale(glm::vec3(4.0f));
+  engine().StepFixed();
+  EXPECT_EQ(Rec(pickup).triggers, 1);
+}
+
+TEST_F(PhysicsTest, StaticVolumeMovedLongAfterItSettledIsStillPickedUp) {
+  // Enough static volumes that the per-step check of resting ones takes several steps.
+  for (int i = 0; i < 500; ++i) Sphere("Filler", {100.0f + i * 2, 0, 0});
+  GameObject& gate = Sphere("Gate", {0, 0, 50});
+  GameObject& mover = Mover({0, 0, 0});
+  engine().StepFrames(120);                    // everything static has long settled
+  gate.transform().SetPosition({0, 0, 0.3f});  // moved by script onto the mover
+  engine().StepFrames(10);
+  EXPECT_EQ(Rec(gate).triggers, 1);
+  EXPECT_EQ(Rec(mover).triggers, 1);
+}
+
+TEST_F(PhysicsTest, DeactivatedCollidersLeaveTheWorldAndRejoinWithANewOverlap) {
+  GameObject& pickup = Sphere("Pickup", {0, 0, 0});
+  GameObject& mover = Mover({0, 0, 0.2f});
+  engine().StepFixed();
+  ASSERT_EQ(Rec(pickup).triggers, 1);
+  const std::size_t before = world().colliderCount();
+
+  pickup.SetActive(false);  // parked in a pool
+  EXPECT_EQ(world().colliderCount(), before - 1);
+  engine().StepFrames(2);
+  pickup.SetActive(true);  // placed again, still overlapping
+  EXPECT_EQ(world().colliderCount(), before);
+  engine().StepFixed();
+  EXPECT_EQ(Rec(pickup).triggers, 2);
+  EXPECT_EQ(Rec(mover).triggers, 2);
+
+  // Destroyed colliders leave too.
+  scene().Destroy(pickup);
+  engine().StepFixed();
+  EXPECT_EQ(world().colliderCount(), before - 1);
+}
+
+TEST_F(PhysicsTest, FallingBodyLandsOnceAndStaysOnTheBoard) {
+  GameObject& board = Make<BoxCollider>("Board", {0, 0, 0}, false);
+  board.GetComponent<BoxCollider>()->SetSize({4, 1, 4});  // top at y = 0.5
+  GameObject& runner = Sphere("Runner", {0, 3, 0}, false);
+  Rigidbody& body = runner.AddComponent<Rigidbody>();
+  body.useGravity = true;
+
+  engine().StepFrames(30);
+  EXPECT_EQ(Rec(runner).collisions, 0) << "still in the air after half a second";
+  EXPECT_LT(runner.transform().position().y, 3.0f - 0.5f * 9.81f * 0.25f * 0.9f);
+  engine().StepFrames(90);
+  EXPECT_EQ(Rec(runner).collisions, 1);
+  EXPECT_EQ(Rec(board).collisions, 1);
+  EXPECT_EQ(Rec(runner).lastOther, "Board");
+  EXPECT_EQ(Rec(board).lastOther, "Runner");
+  EXPECT_NEAR(Rec(runner).lastNormal.y, 1.0f, 1e-3f);  // from the board towards the runner
+  EXPECT_NEAR(Rec(board).lastNormal.y, -1.0f, 1e-3f);
+  // Resting on top: sphere radius 0.5 on a top face at 0.5.
+  EXPECT_NEAR(runner.transform().position().y, 1.0f, 0.05f);
+  EXPECT_NEAR(body.velocity.y, 0.0f, 0.2f);
+
+  body.useGravity = false;  // the game switches gravity off once it lands
+  body.velocity = glm::vec3(0.0f);
+  engine().StepFrames(30);
+  EXPECT_EQ(Rec(runner).collisions, 1) << "a resting contact is not a new one";
+}
+
+TEST_F(PhysicsTest, GravityIsConfigurableAndFrozenByTimeScaleZero) {
+  GameObject& o = GameObject::Create("Falling");
+  Rigidbody& body = o.AddComponent<Rigidbody>();
+  world().SetGravity({0, -2, 0});
+  engine().StepFrames(60);
+  EXPECT_NEAR(body.velocity.y, -2.0f, 1e-4f);
+  const float y = o.transform().position().y;
+  EXPECT_NEAR(y, -1.0f, 0.05f);
+
+  Time::SetTimeScale(0);
+  engine().StepFrames(10);
+  EXPECT_EQ(o.transform().position().y, y);
+  Time::SetTimeScale(1);
+
+  body.isKinematic = true;
+  engine().StepFrames(10);
+  EXPECT_EQ(o.transform().position().y, y);
+}
+
+TEST_F(PhysicsTest, RaycastReportsTheNearestSolidColliderAndIgnoresTriggers) {
+  Sphere("Trigger", {0, 0, 3});                                  // in the way, but a trigger
+  GameObject& near = Make<BoxCollider>("5", {0, 0, 10}, false);  // front face at 9.5
+  Make<BoxCollider>("Far", {0, 0, 40}, false);
+  GameObject& big = Make<SphereCollider>("Big", {0, 30, 0}, false);
+  big.transform().SetLocalScale(glm::vec3(3.0f));  // radius 1.5: surface at y 28.5
+  engine().StepFixed();
+
+  std::optional<RaycastHit> hit = world().Raycast({0, 0, 0}, {0, 0, 2});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(&hit->gameObject(), &near);
+  EXPECT_NEAR(hit->distance, 9.5f, 1e-3f);
+  EXPECT_NEAR(hit->point.z, 9.5f, 1e-3f);
+  EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+
+  EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, 0, 1}, 9.0f)) << "out of reach";
+  EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, 0, -1})) << "nothing behind";
+  hit = world().Raycast({0, 0, 0}, {0, 1, 0}, PhysicsWorld::kUnlimited);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->gameObject().name(), "Big");
+  EXPECT_NEAR(hit->distance, 28.5f, 1e-2f);
+
+  // Moved colliders are seen after the next step; deactivated ones not at all.
+  near.transform().SetPosition({0, 0, 20});
+  engine().StepFixed();
+  EXPECT_NEAR(world().Raycast({0, 0, 0}, {0, 0, 1})->distance, 19.5f, 1e-3f);
+  near.SetActive(false);
+  EXPECT_EQ(world().Raycast({0, 0, 0}, {0, 0, 1})->gameObject().name(), "Far");
+
+  EXPECT_THROW(world().Raycast({0, 0, 0}, {0, 0, 0}), std::invalid_argument);
+}
+
+TEST_F(PhysicsTest, CapsuleAndBoxShapesHaveTheirDeclaredExtent) {
+  GameObject& capsule = Make<CapsuleCollider>("Capsule", {0, 0, 0}, false);
+  capsule.GetComponent<CapsuleCollider>()->SetHeight(4);  // caps included: top at y 2
+  GameObject& box = Make<BoxCollider>("Box", {10, 0, 0}, false);
+  box.GetComponent<BoxCollider>()->SetCenter({0, 1, 0});
+  box.GetComponent<BoxCollider>()->SetSize({2, 2, 2});  // top at y 2 (centre 1 + 1)
+  engine().StepFixed();
+  EXPECT_NEAR(world().Raycast({0, 10, 0}, {0, -1, 0})->distance, 8.0f, 1e-3f);
+  EXPECT_NEAR(world().Raycast({10, 10, 0}, {0, -1, 0})->distance, 8.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace Quorvel::Platform
