@@ -29,6 +29,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       "best multiplier board."};
   app.set_version_flag("--version", std::string("quorvel ") + QUORVEL_VERSION);
   app.add_flag("--headless", options.headless, "Run without a window or GL, at a fixed 1/60 s");
+  app.add_flag("--offscreen", options.offscreen,
+               "Render into an offscreen buffer (no display needed) instead of a window");
   app.add_option("--frames", options.frames, "Stop after this many frames (0: play until quit)")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--seed", options.seed, "Seed the random generator for a repeatable run");
@@ -38,7 +40,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                  "The folder of the saved values (default: QUORVEL_DATA_DIR, else "
                  "$XDG_DATA_HOME/quorvel, else ~/.local/share/quorvel)");
   std::string size;
-  app.add_option("--size", size, "Screen size in pixels, WxH (default 1080x1920)");
+  app.add_option("--size", size, "Screen size in pixels, WxH (default 540x960)");
   try {
     app.parse(argc, argv);
     if (!size.empty()) {

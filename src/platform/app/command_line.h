@@ -10,13 +10,14 @@ namespace Quorvel::Platform {
 
 struct CommandLine {
   bool headless = false;
-  int frames = 0;  // 0: until the game quits
+  bool offscreen = false;  // render without a display (SDL's offscreen driver)
+  int frames = 0;          // 0: until the game quits
   std::optional<std::uint64_t> seed;
   std::string assetsDir;
   std::string logFile;
   std::string dataDir;  // empty: see ResolveDataDir
-  int width = 1080;
-  int height = 1920;
+  int width = 540;
+  int height = 960;
 };
 
 // Parses argv. Returns the options, or an exit code when the program should stop at once

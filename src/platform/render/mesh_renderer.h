@@ -42,6 +42,9 @@ class Renderer : public Component {
 
  protected:
   void OnFieldsLoaded() override { ownCopy_ = false; }
+  // Enrol with the render system while enabled (render_system.cpp).
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   std::string mesh_ = "Cube";

@@ -1,0 +1,190 @@
+#include "platform/app/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/log/log.h"
+
+namespace Quorvel::Platform {
+namespace {
+Window* gCurrent = nullptr;
+constexpr double kFallbackFrameSeconds = 1.0 / 60.0;
+
+std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+}  // namespace
+
+Window::Window(const WindowOptions& options) : options_(options) {
+  if (options_.width <= 0 || options_.height <= 0)
+    throw std::invalid_argument("window: size " + std::to_string(options_.width) + "x" +
+                                std::to_string(options_.height) + " is empty");
+  if (options_.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::string reason = SdlError("window: SDL video cannot start");
+    if (options_.offscreen) throw std::runtime_error(reason);
+    throw NoDisplayError(reason);
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool headlessDriver =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (!options_.offscreen && headlessDriver) {
+    // With no display SDL quietly picks a driver that shows nothing; a window nobody sees is
+    // not what was asked for.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw NoDisplayError(std::string("window: no display to open a window on (SDL chose '") +
+                         driver + "'); use --offscreen to render without one");
+  }
+  if (headlessDriver) options_.offscreen = true;  // SDL_VIDEODRIVER=offscreen asks for it too
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (!options_.offscreen) flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options_.width, options_.height, flags);
+  if (!window_) {
+    std::string reason = SdlError("window: cannot be created");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error(reason);
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    std::string reason = SdlError("window: no OpenGL 3.3 core context");
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error(reason);
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  if (!options_.offscreen) {
+    SDL_SetWindowMinimumSize(window_, 90, 160);
+    vsync_ = options_.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
+    if (options_.vsync && !vsync_)
+      Log::Info("window: vsync cannot be set here; limiting frames to 60 per second");
+  }
+  lastSwapTicks_ = SDL_GetPerformanceCounter();
+  previous_ = gCurrent;
+  gCurrent = this;
+}
+
+Window::~Window() {
+  gCurrent = previous_;
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Window* Window::CurrentOrNull() { return gCurrent; }
+
+glm::ivec2 Window::windowSize() const {
+  if (options_.offscreen) return {options_.width, options_.height};
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {w, h};
+}
+
+glm::ivec2 Window::drawableSize() const {
+  if (options_.offscreen) return {options_.width, options_.height};
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {w, h};
+}
+
+PixelRect Window::gameArea() const {
+  if (options_.offscreen) return {0, 0, options_.width, options_.height};
+  const glm::ivec2 d = drawableSize();
+  return Letterbox(d.x, d.y, options_.width, options_.height);
+}
+
+std::optional<glm::vec2> Window::PointerToGame(glm::vec2 windowPoint) const {
+  return WindowPointToGame(windowPoint, windowSize(), drawableSize(), gameArea());
+}
+
+glm::vec2 Window::PointerToScreen(glm::vec2 windowPoint) const {
+  const PixelRect game = gameArea();
+  const glm::ivec2 window = windowSize(), drawable = drawableSize();
+  const glm::vec2 scale =
+      window.x > 0 && window.y > 0 ? glm::vec2(drawable) / glm::vec2(window) : glm::vec2(1.0f);
+  glm::vec2 p = windowPoint * scale - glm::vec2(game.x, game.y);
+  p = glm::clamp(p, glm::vec2(0.0f), glm::vec2(game.width - 1, game.height - 1));
+  return {p.x, static_cast<float>(game.height - 1) - p.y};
+}
+
+PresentTarget::Rect Window::drawableRect() const {
+  const glm::ivec2 d = drawableSize();
+  return {0, 0, d.x, d.y};
+}
+
+PresentTarget::Rect Window::gameViewport() const {
+  const PixelRect g = gameArea();
+  const glm::ivec2 d = drawableSize();
+  // Letterbox rects count y from the top; GL counts from the bottom.
+  return {g.x, d.y - g.y - g.height, g.width, g.height};
+}
+
+void Window::SwapBuffers() {
+  SDL_GL_SwapWindow(window_);
+  if (!vsync_) {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto period = static_cast<std::uint64_t>(kFallbackFrameSeconds * frequency);
+    const std::uint64_t due = lastSwapTicks_ + period;
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    if (now < due) {
+      const double wait = static_cast<double>(due - now) / frequency;
+      if (wait > 0.002) SDL_Delay(static_cast<Uint32>((wait - 0.001) * 1000.0));
+      while ((now = SDL_GetPerformanceCounter()) < due) {
+      }
+    }
+    // Keep to the schedule so frames average 60 per second; a frame late by more than a
+    // whole period restarts it instead of rushing to catch up.
+    lastSwapTicks_ = now - due > period ? now : due;
+  }
+}
+
+void Window::ToggleFullscreen() {
+  if (options_.offscreen) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    Log::Warning(SdlError("window: fullscreen cannot be switched"));
+}
+
+void Window::HandleOwnEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quitRequested_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested_ = true;
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.repeat) break;
+      if (event.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+      if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL))
+        quitRequested_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void Window::PollEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    HandleOwnEvent(event);
+    for (auto& [id, listener] : listeners_) listener(event);
+  }
+}
+
+int Window::AddEventListener(EventListener listener) {
+  listeners_.emplace_back(nextListener_, std::move(listener));
+  return nextListener_++;
+}
+
+void Window::RemoveEventListener(int id) {
+  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+}  // namespace Quorvel::Platform

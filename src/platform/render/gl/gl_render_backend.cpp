@@ -1,0 +1,297 @@
+#include "platform/render/gl/gl_render_backend.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/log/log.h"
+#include "platform/render/gl/gl_shader_library.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+
+namespace Quorvel::Platform {
+namespace {
+
+constexpr std::uint64_t kKeepUnusedFrames = 600;
+
+glm::vec3 ColorOr(const Material* m, std::string_view name, glm::vec3 fallback) {
+  if (!m) return fallback;
+  const int i = m->FindProperty(name);
+  return i >= 0 && m->properties()[static_cast<std::size_t>(i)].kind == MaterialPropertyKind::Color
+             ? glm::vec3(m->ValueAt(i))
+             : fallback;
+}
+
+bool IsTransparent(const Material& m) {
+  const int i = m.FindProperty(Material::kMainColor);
+  return i >= 0 &&
+         m.properties()[static_cast<std::size_t>(i)].kind == MaterialPropertyKind::Color &&
+         m.ValueAt(i).a < 0.999f;
+}
+
+}  // namespace
+
+GlRenderBackend::GlRenderBackend(PresentTarget* target) : target_(target) {
+  auto text = [](GLenum what) {
+    const GLubyte* s = glGetString(what);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  Log::Info("renderer: OpenGL " + text(GL_VERSION) + " on " + text(GL_RENDERER));
+  glGenBuffers(1, &instanceBuffer_);
+  glGenVertexArrays(1, &emptyVao_);
+  // Compile every built-in shader now, so a broken one fails at start, not mid-game.
+  for (const ShaderSource& s : BuiltinShaders()) ProgramEntry(s.name);
+}
+
+GlRenderBackend::~GlRenderBackend() {
+  glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteVertexArrays(1, &emptyVao_);
+}
+
+GlRenderBackend::Program& GlRenderBackend::ProgramEntry(std::string_view shaderName) {
+  if (auto it = programs_.find(std::string(shaderName)); it != programs_.end()) return it->second;
+  const ShaderSource* source = FindBuiltinShader(shaderName);
+  if (!source) {
+    if (std::find(warnedShaders_.begin(), warnedShaders_.end(), shaderName) ==
+        warnedShaders_.end()) {
+      warnedShaders_.emplace_back(shaderName);
+      Log::Warning("renderer: no shader named '" + std::string(shaderName) +
+                   "'; drawing it with Standard");
+    }
+    return ProgramEntry("Standard");
+  }
+  Program p{
+      std::make_unique<GlProgram>(std::string(source->name), source->vertex, source->fragment),
+      source};
+  return programs_.emplace(std::string(shaderName), std::move(p)).first->second;
+}
+
+const GlProgram& GlRenderBackend::ProgramFor(std::string_view shaderName) {
+  return *ProgramEntry(shaderName).gl;
+}
+
+void GlRenderBackend::SetFrameUniforms(const GlProgram& program,
+                                       const FrameDescription& frame) const {
+  const glm::mat4 viewProjection = frame.view.projection * frame.view.view;
+  program.Set("uViewProjection", viewProjection);
+  program.Set("uInverseViewProjection", glm::inverse(viewProjection));
+  program.Set("uCameraPosition", frame.view.position);
+  program.Set("uLightDirection", frame.light.direction);
+  program.Set("uLightColor", frame.light.color * frame.light.intensity);
+  program.Set("uAmbientSky", ambientSky_);
+  program.Set("uAmbientEquator", ambientEquator_);
+  program.Set("uAmbientGround", ambientGround_);
+  program.Set("uTime", frame.time);
+}
+
+void GlRenderBackend::BindMaterial(const Program& program, const Material* material) {
+  const GlProgram& gl = *program.gl;
+  // Uniforms keep their values between draws: start every material from the defaults.
+  for (const ShaderDefault& d : program.source->defaults)
+    if (const GlProgram::Uniform* u = gl.Find(d.name))
+      u->type == GL_FLOAT ? glUniform1f(u->location, d.value.x)
+                          : glUniform4f(u->location, d.value.x, d.value.y, d.value.z, d.value.w);
+  const MaterialProperty* textureFor[8] = {};
+  if (material)
+    for (const MaterialProperty& p : material->properties()) {
+      const GlProgram::Uniform* u = gl.Find(p.name);
+      if (!u) continue;
+      if (p.kind == MaterialPropertyKind::Texture) {
+        if (u->textureUnit >= 0 && u->textureUnit < 8) textureFor[u->textureUnit] = &p;
+      } else if (u->type == GL_FLOAT) {
+        glUniform1f(u->location, p.value.x);
+      } else if (u->type == GL_FLOAT_VEC4) {
+        glUniform4f(u->location, p.value.x, p.value.y, p.value.z, p.value.w);
+      } else if (u->type == GL_FLOAT_VEC3) {
+        glUniform3f(u->location, p.value.x, p.value.y, p.value.z);
+      }
+    }
+  for (int unit = 0; unit < gl.samplerCount() && unit < 8; ++unit) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    static const std::shared_ptr<Texture> kNone;
+    glBindTexture(GL_TEXTURE_2D,
+                  textures_.Get(textureFor[unit] ? textureFor[unit]->texture : kNone, frame_));
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderBackend::DrawSky(const FrameDescription& frame) {
+  const Program& sky = ProgramEntry(frame.sky->shader());
+  if (!sky.source->isSky) return;  // a sky material on a mesh shader: the clear colour stays
+  sky.gl->Use();
+  SetFrameUniforms(*sky.gl, frame);
+  BindMaterial(sky, frame.sky);
+  // Drawn after the opaque scene at the far plane: the depth test skips every pixel the
+  // scene already covers, which is most of the frame's lower half.
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);  // the full-screen triangle winds the other way
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+}
+
+void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
+  const std::vector<DrawItem>& items = *frame.items;
+  order_.clear();
+  for (int i = 0; i < static_cast<int>(items.size()); ++i)
+    if (items[static_cast<std::size_t>(i)].mesh && items[static_cast<std::size_t>(i)].material)
+      order_.push_back(i);
+  auto key = [&](int i) {
+    const DrawItem& d = items[static_cast<std::size_t>(i)];
+    return std::tuple(IsTransparent(*d.material), d.material, d.mesh->id());
+  };
+  std::sort(order_.begin(), order_.end(), [&](int a, int b) { return key(a) < key(b); });
+
+  instanceMatrices_.clear();
+  batches_.clear();
+  for (int i : order_) {
+    const DrawItem& d = items[static_cast<std::size_t>(i)];
+    const bool transparent = IsTransparent(*d.material);
+    Batch* last = batches_.empty() ? nullptr : &batches_.back();
+    if (!transparent && last && !last->transparent && last->material == d.material &&
+        last->mesh == d.mesh) {
+      ++last->count;
+    } else {
+      const glm::vec3 centre = glm::vec3(d.model * glm::vec4(d.mesh->bounds().center, 1.0f));
+      batches_.push_back({d.material, d.mesh, nullptr, transparent,
+                          glm::distance(centre, frame.view.position),
+                          static_cast<int>(instanceMatrices_.size()), 1});
+    }
+    instanceMatrices_.push_back(d.model);
+  }
+  // Transparent ones far to near, after every opaque one.
+  auto firstTransparent =
+      std::find_if(batches_.begin(), batches_.end(), [](const Batch& b) { return b.transparent; });
+  std::sort(firstTransparent, batches_.end(),
+            [](const Batch& a, const Batch& b) { return a.depth > b.depth; });
+}
+
+void GlRenderBackend::UploadInstances() {
+  const auto bytes = static_cast<GLsizeiptr>(instanceMatrices_.size() * sizeof(glm::mat4));
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  if (bytes > instanceCapacity_)
+    instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
+  // A fresh store each frame, so the driver need not wait for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instanceMatrices_.data());
+}
+
+void GlRenderBackend::DrawBatches(const FrameDescription& frame,
+                                  std::vector<Batch>::const_iterator begin,
+                                  std::vector<Batch>::const_iterator end) {
+  const GlProgram* current = nullptr;
+  const Material* boundMaterial = nullptr;
+  for (auto it = begin; it != end; ++it) {
+    const Batch& b = *it;
+    const Program& p = ProgramEntry(b.material->shader());
+    if (p.source->isSky) continue;  // sky materials belong behind the scene, not on meshes
+    if (p.gl.get() != current) {
+      current = p.gl.get();
+      current->Use();
+      SetFrameUniforms(*current, frame);
+      boundMaterial = nullptr;
+    }
+    if (b.material != boundMaterial) {
+      BindMaterial(p, b.material);
+      boundMaterial = b.material;
+    }
+    const GlMesh& mesh = meshes_.Get(*b.mesh, instanceBuffer_, frame_);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (GLuint column = 0; column < 4; ++column)
+      glVertexAttribPointer(
+          3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
+              static_cast<std::size_t>(b.first) * sizeof(glm::mat4) + column * sizeof(glm::vec4))));
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+    ++stats_.drawCalls;
+    ++stats_.batches;
+    stats_.instances += b.count;
+  }
+}
+
+void GlRenderBackend::RenderFrame(const FrameDescription& frame) {
+  if (frame.width <= 0 || frame.height <= 0)
+    throw std::invalid_argument("renderer: frame size " + std::to_string(frame.width) + "x" +
+                                std::to_string(frame.height) + " is empty");
+  ++frame_;
+  stats_ = {};
+  framebuffer_.Ensure(frame.width, frame.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id());
+  glViewport(0, 0, frame.width, frame.height);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // this world is left-handed
+  glDisable(GL_BLEND);
+  const glm::vec4& clear = frame.view.clearColor;
+  glClearColor(clear.r, clear.g, clear.b, clear.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  ambientSky_ = ColorOr(frame.sky, "_SkyColor", glm::vec3(0.6f));
+  ambientEquator_ = ColorOr(frame.sky, "_EquatorColor", glm::vec3(0.5f));
+  ambientGround_ = ColorOr(frame.sky, "_GroundColor", glm::vec3(0.3f));
+  if (frame.items && !frame.items->empty()) {
+    BuildBatches(frame);
+    UploadInstances();
+  } else {
+    batches_.clear();
+  }
+  const auto firstTransparent =
+      std::find_if(batches_.begin(), batches_.end(), [](const Batch& b) { return b.transparent; });
+  DrawBatches(frame, batches_.begin(), firstTransparent);
+  if (frame.sky) DrawSky(frame);
+  if (firstTransparent != batches_.end()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawBatches(frame, firstTransparent, batches_.end());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glBindVertexArray(0);
+  if (frame_ % 120 == 0) {
+    meshes_.EvictUnused(frame_, kKeepUnusedFrames);
+    textures_.EvictUnused(frame_, kKeepUnusedFrames);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderBackend::Present() {
+  if (!target_ || !target_->presents() || framebuffer_.width() == 0) return;
+  const PresentTarget::Rect all = target_->drawableRect();
+  const PresentTarget::Rect game = target_->gameViewport();
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, all.width, all.height);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);  // the letterbox bars
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_.id());
+  glBlitFramebuffer(0, 0, framebuffer_.width(), framebuffer_.height(), game.x, game.y,
+                    game.x + game.width, game.y + game.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  target_->SwapBuffers();
+}
+
+bool GlRenderBackend::ReadPixels(FrameImage& out) {
+  if (framebuffer_.width() == 0) return false;
+  out.width = framebuffer_.width();
+  out.height = framebuffer_.height();
+  const std::size_t row = static_cast<std::size_t>(out.width) * 4;
+  out.rgba.resize(row * static_cast<std::size_t>(out.height));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_.id());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // GL gives rows from the bottom; images keep them from the top.
+  for (int y = 0; y < out.height / 2; ++y)
+    std::swap_ranges(out.rgba.begin() + static_cast<std::ptrdiff_t>(y * row),
+                     out.rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                     out.rgba.begin() + static_cast<std::ptrdiff_t>((out.height - 1 - y) * row));
+  return true;
+}
+
+}  // namespace Quorvel::Platform

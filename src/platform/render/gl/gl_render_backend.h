@@ -1,0 +1,83 @@
+#pragma once
+// The OpenGL 3.3 core back end. Draws each frame into its own frame buffer of the frame's
+// size (offscreen surfaces do not resize, and captures read from it), then presents it
+// letterboxed into the window.
+//
+// Repeated meshes are instanced: items with the same material and mesh are drawn in one call
+// with their model matrices in a per-instance buffer. Opaque batches go first, then the
+// transparent ones (a material whose "_Color" alpha is below 1) far to near, blended.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/gl/gl_program.h"
+#include "platform/render/gl/gl_resources.h"
+#include "platform/render/render_backend.h"
+
+namespace Quorvel::Platform {
+
+struct MaterialProperty;
+struct ShaderSource;
+
+class GlRenderBackend final : public RenderBackend {
+ public:
+  // Needs a current OpenGL 3.3 core context. `target` may be nullptr (capture only).
+  explicit GlRenderBackend(PresentTarget* target);
+  ~GlRenderBackend() override;
+
+  std::string_view name() const override { return "opengl"; }
+  void RenderFrame(const FrameDescription& frame) override;
+  void Present() override;
+  bool ReadPixels(FrameImage& out) override;
+  void Finish() override { glFinish(); }
+  const RenderStats& stats() const override { return stats_; }
+
+  // The program of a material's shader name; an unknown name draws with "Standard" and is
+  // warned about once.
+  const GlProgram& ProgramFor(std::string_view shaderName);
+
+ private:
+  struct Program {
+    std::unique_ptr<GlProgram> gl;
+    const ShaderSource* source = nullptr;
+  };
+  struct Batch {
+    const Material* material;
+    const Mesh* mesh;
+    const GlProgram* program;
+    bool transparent;
+    float depth;  // distance from the eye, for transparent ones
+    int first;    // into instanceMatrices_
+    int count;
+  };
+
+  Program& ProgramEntry(std::string_view shaderName);
+  void BindMaterial(const Program& program, const Material* material);
+  void SetFrameUniforms(const GlProgram& program, const FrameDescription& frame) const;
+  void DrawSky(const FrameDescription& frame);
+  void BuildBatches(const FrameDescription& frame);
+  void UploadInstances();
+  void DrawBatches(const FrameDescription& frame, std::vector<Batch>::const_iterator begin,
+                   std::vector<Batch>::const_iterator end);
+
+  PresentTarget* target_;
+  std::unordered_map<std::string, Program> programs_;
+  std::vector<std::string> warnedShaders_;
+  GlMeshCache meshes_;
+  GlTextureCache textures_;
+  GlFramebuffer framebuffer_;
+  GLuint instanceBuffer_ = 0;
+  GLsizeiptr instanceCapacity_ = 0;
+  GLuint emptyVao_ = 0;
+  std::vector<int> order_;  // indices into the frame's items, sorted into batches
+  std::vector<glm::mat4> instanceMatrices_;
+  std::vector<Batch> batches_;
+  RenderStats stats_;
+  std::uint64_t frame_ = 0;
+  // Per-frame ambient, from the sky material's colours.
+  glm::vec3 ambientSky_{0.6f}, ambientEquator_{0.5f}, ambientGround_{0.3f};
+};
+
+}  // namespace Quorvel::Platform

@@ -1,0 +1,149 @@
+#include "platform/render/gl/gl_resources.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/render/mesh.h"
+#include "platform/render/texture.h"
+
+namespace Quorvel::Platform {
+
+GlMeshCache::~GlMeshCache() { EvictUnused(UINT64_MAX, 0); }
+
+const GlMesh& GlMeshCache::Get(const Mesh& mesh, GLuint instanceBuffer, std::uint64_t frame) {
+  GlMesh& m = meshes_[mesh.id()];
+  m.lastUsedFrame = frame;
+  if (m.vao && m.version == mesh.version()) return m;
+  if (!m.vao) {
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vertexBuffer);
+    glGenBuffers(1, &m.indexBuffer);
+  }
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(mesh.vertices().size() * sizeof(MeshVertex)),
+               mesh.vertices().data(), GL_STATIC_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  for (GLuint column = 0; column < 4; ++column) {
+    glEnableVertexAttribArray(3 + column);
+    glVertexAttribDivisor(3 + column, 1);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(std::uint32_t)),
+               mesh.indices().data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  m.indexCount = static_cast<GLsizei>(mesh.indices().size());
+  m.version = mesh.version();
+  return m;
+}
+
+void GlMeshCache::EvictUnused(std::uint64_t frame, std::uint64_t keepFrames) {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (frame - it->second.lastUsedFrame > keepFrames || frame == UINT64_MAX) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vertexBuffer);
+      glDeleteBuffers(1, &it->second.indexBuffer);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+GlTextureCache::GlTextureCache() {
+  const std::uint32_t white = 0xffffffffu;
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+GlTextureCache::~GlTextureCache() {
+  EvictUnused(UINT64_MAX, 0);
+  glDeleteTextures(1, &white_);
+}
+
+GLuint GlTextureCache::Get(const std::shared_ptr<Texture>& texture, std::uint64_t frame) {
+  if (!texture || texture->width() <= 0 || texture->height() <= 0) return white_;
+  Entry& e = textures_[texture.get()];
+  e.lastUsedFrame = frame;
+  const bool sameOwner = !e.owner.expired() && e.owner.lock() == texture;
+  if (e.id && sameOwner && e.version == texture->version()) return e.id;
+  if (!e.id) glGenTextures(1, &e.id);
+  e.owner = texture;
+  e.version = texture->version();
+  if (texture->rgba().size() < static_cast<std::size_t>(texture->width()) * texture->height() * 4)
+    throw std::runtime_error("texture '" + texture->assetPath() + "': fewer pixels than its size");
+  glBindTexture(GL_TEXTURE_2D, e.id);
+  // Rows come from the top; GL samples v = 0 at the first row, so uv (0, 0) is the top left.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, texture->rgba().data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return e.id;
+}
+
+void GlTextureCache::EvictUnused(std::uint64_t frame, std::uint64_t keepFrames) {
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (frame == UINT64_MAX || frame - it->second.lastUsedFrame > keepFrames ||
+        it->second.owner.expired()) {
+      glDeleteTextures(1, &it->second.id);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+GlFramebuffer::~GlFramebuffer() { Release(); }
+
+void GlFramebuffer::Release() {
+  if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+  if (color_) glDeleteTextures(1, &color_);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  framebuffer_ = color_ = depth_ = 0;
+  width_ = height_ = 0;
+}
+
+void GlFramebuffer::Ensure(int width, int height) {
+  if (framebuffer_ && width == width_ && height == height_) return;
+  Release();
+  glGenFramebuffers(1, &framebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glGenTextures(1, &color_);
+  glBindTexture(GL_TEXTURE_2D, color_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+  glGenRenderbuffers(1, &depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE)
+    throw std::runtime_error("frame buffer " + std::to_string(width) + "x" +
+                             std::to_string(height) + " is not complete (status " +
+                             std::to_string(status) + ")");
+  width_ = width;
+  height_ = height;
+}
+
+}  // namespace Quorvel::Platform

@@ -1,0 +1,71 @@
+#pragma once
+// GPU copies of meshes and textures, uploaded on first use and again when their version
+// changes; entries unused for a while are freed.
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace Quorvel::Platform {
+
+class Mesh;
+class Texture;
+
+struct GlMesh {
+  GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
+  GLsizei indexCount = 0;
+  std::uint32_t version = 0;
+  std::uint64_t lastUsedFrame = 0;
+};
+
+class GlMeshCache {
+ public:
+  ~GlMeshCache();
+  // The uploaded mesh, with its VAO's per-instance attributes (locations 3..6) reading from
+  // `instanceBuffer`.
+  const GlMesh& Get(const Mesh& mesh, GLuint instanceBuffer, std::uint64_t frame);
+  void EvictUnused(std::uint64_t frame, std::uint64_t keepFrames);
+  std::size_t size() const { return meshes_.size(); }
+
+ private:
+  std::unordered_map<std::uint64_t, GlMesh> meshes_;
+};
+
+class GlTextureCache {
+ public:
+  GlTextureCache();
+  ~GlTextureCache();
+  // The texture's GL name; a plain white texture for nullptr.
+  GLuint Get(const std::shared_ptr<Texture>& texture, std::uint64_t frame);
+  void EvictUnused(std::uint64_t frame, std::uint64_t keepFrames);
+
+ private:
+  struct Entry {
+    std::weak_ptr<Texture> owner;  // an expired owner means the address was reused
+    GLuint id = 0;
+    std::uint32_t version = 0;
+    std::uint64_t lastUsedFrame = 0;
+  };
+  std::unordered_map<const Texture*, Entry> textures_;
+  GLuint white_ = 0;
+};
+
+// A colour texture and a depth buffer to draw into.
+class GlFramebuffer {
+ public:
+  ~GlFramebuffer();
+  // Makes or remakes the buffers when the size changes.
+  void Ensure(int width, int height);
+  GLuint id() const { return framebuffer_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  void Release();
+  GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace Quorvel::Platform

@@ -1,0 +1,80 @@
+#pragma once
+// The renderer as an engine system: each frame it gathers what the scene shows (enabled
+// mesh renderers, the light, the sky material of the render settings, the main camera) into a
+// frame
+// description and hands it to its back end: OpenGL when the engine runs with a window (open
+// or offscreen), the null back end when it runs headless.
+//
+// Render phase: draw. EndOfFrame phase: present (after screen captures have read the frame).
+// Reached as Engine::Current().Get<RenderSystem>().
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/app/engine.h"
+#include "platform/render/mesh_kind.h"
+#include "platform/render/render_backend.h"
+#include "platform/scene/ref.h"
+
+namespace Quorvel::Platform {
+
+class Camera;
+class Light;
+class Mesh;
+class Renderer;
+
+class RenderSystem final : public EngineSystem {
+ public:
+  // Headless engines get the null back end; others need an open Window (throws
+  // std::logic_error when there is none).
+  explicit RenderSystem(Engine& engine);
+  ~RenderSystem() override;
+
+  void Step(FramePhase phase) override;
+
+  RenderBackend& backend() { return *backend_; }
+  bool drawsPixels() const { return !headless_; }
+
+  // The size of the frame drawn: the window's game area (kept in Screen as it changes), or
+  // the Screen's size.
+  glm::ivec2 frameSize() const;
+
+  // The camera drawn from: the enabled Camera on the object tagged "MainCamera", or nullptr.
+  Camera* mainCamera();
+
+  // The view used when the scene has no camera.
+  void SetDefaultView(const RenderView& view) { defaultView_ = view; }
+  const RenderView& defaultView() const { return defaultView_; }
+  // A view from an eye position looking at a point, with a vertical field of view.
+  static RenderView LookAtView(const glm::vec3& eye, const glm::vec3& target, float fovDegrees,
+                               float aspect, float nearPlane = 0.3f, float farPlane = 1000.0f);
+
+  // The last frame's pixels; false for the null back end.
+  bool CaptureFrame(FrameImage& out) { return backend_->ReadPixels(out); }
+
+  // Renderers and lights enrol themselves while enabled.
+  void Enrol(Renderer& renderer);
+  void Withdraw(Renderer& renderer);
+  void Enrol(Light& light);
+  void Withdraw(Light& light);
+  std::size_t rendererCount() const { return renderers_.size(); }
+
+ private:
+  void Render();
+  const Mesh* MeshOf(Renderer& renderer);
+  void KeepScreenSizeInStep(glm::ivec2 size);
+
+  Engine& engine_;
+  bool headless_;
+  std::unique_ptr<RenderBackend> backend_;
+  std::vector<Renderer*> renderers_;  // withdrawn before they are destroyed
+  std::vector<Light*> lights_;
+  std::vector<DrawItem> items_;
+  std::array<std::shared_ptr<Mesh>, 7> builtins_;  // by MeshKind, Cube..Cone
+  RenderView defaultView_;
+  Ref<Camera> camera_;
+  std::size_t objectsAtLastCameraSearch_ = SIZE_MAX;
+};
+
+}  // namespace Quorvel::Platform
