@@ -74,11 +74,14 @@ class Component : public Object {
   virtual void OnDestroy() {}
   // After the reader or Instantiate wrote the declared fields directly.
   virtual void OnFieldsLoaded() {}
+  // After the object's transform got a new parent (layout components re-place themselves).
+  virtual void OnTransformParentChanged(bool /*worldPositionStays*/) {}
 
  private:
   friend class Scene;
   friend class GameObject;
   friend class SceneBuilder;
+  friend class Transform;
 
   GameObject* gameObject_ = nullptr;  // the owner; a component never outlives it
   bool enabled_ = true;

@@ -333,4 +333,14 @@ void Scene::Reparent(Transform& child, Transform* parent) {
   if (nowActive != wasActive) Sync(object, parent ? parent->gameObject().activeInHierarchy_ : true);
 }
 
+void Scene::DrawGizmos(Gizmos& gizmos) {
+  for (GameObject* root : roots_)
+    ForEachActiveDepthFirst(*root, [&](GameObject& o) {
+      for (const auto& c : o.components())
+        if (c->enabled() && c->created_)
+          Guarded(*c, "OnDrawGizmos", [&] { c->OnDrawGizmos(gizmos); });
+      return true;
+    });
+}
+
 }  // namespace Quorvel::Platform

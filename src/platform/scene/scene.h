@@ -18,6 +18,8 @@
 
 namespace Quorvel::Platform {
 
+class Gizmos;
+
 class Scene {
  public:
   explicit Scene(bool runsLifecycle = true);
@@ -63,6 +65,9 @@ class Scene {
   void BeginBuild() { ++building_; }
   void EndBuild() { --building_; }
   void Created(GameObject& root);
+
+  // The gizmo pass over every active, enabled component, in hierarchy order.
+  void DrawGizmos(Gizmos& gizmos);
 
   // Frame steps, in the order the engine calls them.
   void RunStartSteps();

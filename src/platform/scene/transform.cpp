@@ -157,6 +157,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   } else {
     MarkChanged();
   }
+  const auto& components = gameObject().components();
+  for (std::size_t i = 1; i < components.size(); ++i)  // [0] is this transform
+    components[i]->OnTransformParentChanged(worldPositionStays);
 }
 
 int Transform::GetSiblingIndex() const {

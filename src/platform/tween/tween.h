@@ -95,7 +95,7 @@ using TweenGetter = glm::vec4 (*)(const TweenTarget&);
 using TweenSetter = void (*)(const TweenTarget&, const glm::vec4&);
 
 // The description of a new tween, filled by the functions of tweens.h.
-struct TweenSpec {
+struct TweenRequest {
   TweenValueKind kind = TweenValueKind::Float;
   glm::vec4 end{0.0f};
   float duration = 0;

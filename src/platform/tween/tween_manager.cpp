@@ -45,8 +45,8 @@ void TweenManager::Reserve(std::size_t count) {
   }
 }
 
-Tween TweenManager::Start(TweenSpec spec) {
-  if (!spec.set) throw std::invalid_argument("a tween needs a setter for its target");
+Tween TweenManager::Start(TweenRequest request) {
+  if (!request.set) throw std::invalid_argument("a tween needs a setter for its target");
   if (free_.empty()) {
     // Grow by half again, so a burst of tweens does not grow the pool one slot at a time.
     Reserve(slots_.size() + slots_.size() / 2 + 8);
@@ -56,8 +56,8 @@ Tween TweenManager::Start(TweenSpec spec) {
   Slot& s = slots_[index];
   s.state = SlotState::Running;
   s.serial = nextSerial++;
-  s.spec = std::move(spec);
-  s.start = s.spec.start;
+  s.request = std::move(request);
+  s.start = s.request.start;
   s.ease = kDefaultEase;
   s.loopType = LoopType::Restart;
   s.loops = 1;
@@ -77,19 +77,19 @@ TweenManager::Slot* TweenManager::Find(std::uint32_t slot, std::uint64_t serial)
 }
 
 bool TweenManager::Resolve(const Slot& s, TweenTarget& target) {
-  if (!s.spec.owner.IsEmpty()) {
-    target.owner = Object::Resolve(s.spec.owner);
+  if (!s.request.owner.IsEmpty()) {
+    target.owner = Object::Resolve(s.request.owner);
     if (!target.owner) return false;
   }
-  target.material = s.spec.material.get();
-  target.index = s.spec.index;
-  target.setter = &s.spec.setter;
+  target.material = s.request.material.get();
+  target.index = s.request.index;
+  target.setter = &s.request.setter;
   return true;
 }
 
 void TweenManager::Apply(const Slot& s, const TweenTarget& target, float p, bool forward) {
   const float eased = Evaluate(s.ease, forward ? p : 1.0f - p);
-  s.spec.set(target, Interpolate(s.spec.kind, s.start, s.spec.end, eased));
+  s.request.set(target, Interpolate(s.request.kind, s.start, s.request.end, eased));
 }
 
 void TweenManager::StepOne(Slot& s, float seconds) {
@@ -101,9 +101,9 @@ void TweenManager::StepOne(Slot& s, float seconds) {
   }
   if (!s.started) {
     s.started = true;
-    if (s.spec.get) s.start = s.spec.get(target);
+    if (s.request.get) s.start = s.request.get(target);
   }
-  const float d = s.spec.duration;
+  const float d = s.request.duration;
   s.elapsed += seconds;
   while (d <= 0 || s.elapsed >= d - kEndTolerance * std::max(1.0f, d)) {
     ++s.loopsDone;
@@ -130,7 +130,7 @@ void TweenManager::Finish(Slot& s, bool complete) {
   if (!Resolve(s, target)) return;
   if (!s.started) {
     s.started = true;
-    if (s.spec.get) s.start = s.spec.get(target);
+    if (s.request.get) s.start = s.request.get(target);
   }
   // A finite back-and-forth of an even number of plays ends where it began.
   const bool backAtStart = s.loopType == LoopType::Yoyo && s.loops > 0 && s.loops % 2 == 0;
@@ -167,8 +167,8 @@ void TweenManager::Advance(float seconds) {
     } else {
       s.state = SlotState::Free;
       s.serial = 0;
-      s.spec.material.reset();
-      s.spec.setter = nullptr;
+      s.request.material.reset();
+      s.request.setter = nullptr;
       s.onComplete = nullptr;
       free_.push_back(index);
     }
@@ -180,7 +180,7 @@ void TweenManager::Advance(float seconds) {
 void TweenManager::KillOwnedBy(ObjectId owner, bool complete) {
   for (std::size_t i = 0; i < active_.size(); ++i) {
     Slot& s = slots_[active_[i]];
-    if (s.state == SlotState::Running && s.spec.owner == owner) Finish(s, complete);
+    if (s.state == SlotState::Running && s.request.owner == owner) Finish(s, complete);
   }
 }
 

@@ -26,7 +26,7 @@ class TweenManager final : public EngineSystem {
   // Advances every running tween by `seconds` (Step does it with the frame's scaled time).
   void Advance(float seconds);
 
-  Tween Start(TweenSpec spec);
+  Tween Start(TweenRequest request);
 
   // Running tweens, for tests and the developer overlay.
   std::size_t activeCount() const { return running_; }
@@ -45,7 +45,7 @@ class TweenManager final : public EngineSystem {
   struct Slot {
     SlotState state = SlotState::Free;
     std::uint64_t serial = 0;
-    TweenSpec spec;
+    TweenRequest request;
     glm::vec4 start{0.0f};
     Ease ease = kDefaultEase;
     LoopType loopType = LoopType::Restart;

@@ -22,21 +22,23 @@ Tween MaterialTween(std::shared_ptr<Material> material, std::string_view propert
                     MaterialPropertyKind kind, const glm::vec4& end, float duration,
                     Object* owner) {
   if (!material) throw MissingReferenceError("material tween on a missing material");
-  TweenSpec spec;
-  spec.kind = kind == MaterialPropertyKind::Float ? TweenValueKind::Float : TweenValueKind::Vec4;
-  spec.end = end;
-  spec.duration = duration;
-  spec.index = material->RequireProperty(property, kind);
-  spec.material = std::move(material);
-  if (owner) spec.owner = owner->id();
-  spec.get = &ReadMaterial;
-  spec.set = &WriteMaterial;
-  return Start(std::move(spec));
+  TweenRequest request;
+  request.kind = kind == MaterialPropertyKind::Float ? TweenValueKind::Float : TweenValueKind::Vec4;
+  request.end = end;
+  request.duration = duration;
+  request.index = material->RequireProperty(property, kind);
+  request.material = std::move(material);
+  if (owner) request.owner = owner->id();
+  request.get = &ReadMaterial;
+  request.set = &WriteMaterial;
+  return Start(std::move(request));
 }
 
 }  // namespace
 
-Tween Start(TweenSpec spec) { return Engine::Current().Get<TweenManager>().Start(std::move(spec)); }
+Tween Start(TweenRequest request) {
+  return Engine::Current().Get<TweenManager>().Start(std::move(request));
+}
 
 Tween LocalMove(Transform& transform, const glm::vec3& end, float duration) {
   return Property<&Transform::localPosition, &Transform::SetLocalPosition>(transform, end,
@@ -79,15 +81,15 @@ Tween MaterialFloat(std::shared_ptr<Material> material, std::string_view propert
 Tween Value(float from, float to, float duration, std::function<void(float)> setter,
             Object* owner) {
   if (!setter) throw std::invalid_argument("value tween without a setter");
-  TweenSpec spec;
-  spec.kind = TweenValueKind::Float;
-  spec.start = glm::vec4(from, 0, 0, 0);
-  spec.end = glm::vec4(to, 0, 0, 0);
-  spec.duration = duration;
-  if (owner) spec.owner = owner->id();
-  spec.setter = std::move(setter);
-  spec.set = &WriteValue;
-  return Start(std::move(spec));
+  TweenRequest request;
+  request.kind = TweenValueKind::Float;
+  request.start = glm::vec4(from, 0, 0, 0);
+  request.end = glm::vec4(to, 0, 0, 0);
+  request.duration = duration;
+  if (owner) request.owner = owner->id();
+  request.setter = std::move(setter);
+  request.set = &WriteValue;
+  return Start(std::move(request));
 }
 
 }  // namespace Quorvel::Platform::Tweens

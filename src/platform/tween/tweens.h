@@ -21,7 +21,7 @@ class Material;
 namespace Tweens {
 
 // Starts a tween from a filled description (what the functions below do).
-Tween Start(TweenSpec spec);
+Tween Start(TweenRequest request);
 
 // Transforms. The transform is the owner: destroying its object kills the tween.
 Tween LocalMove(Transform& transform, const glm::vec3& end, float duration);
@@ -80,14 +80,14 @@ template <auto Get, auto Set, class Owner, class V>
 Tween Property(Owner& owner, const V& end, float duration) {
   static_assert(std::is_base_of_v<Object, Owner>, "a property tween's owner is a scene object");
   using Access = detail::PropertyAccess<Owner, V, Get, Set>;
-  TweenSpec spec;
-  spec.kind = TweenValueTraits<V>::kKind;
-  spec.end = TweenValueTraits<V>::Pack(end);
-  spec.duration = duration;
-  spec.owner = owner.id();
-  spec.get = &Access::Read;
-  spec.set = &Access::Write;
-  return Start(std::move(spec));
+  TweenRequest request;
+  request.kind = TweenValueTraits<V>::kKind;
+  request.end = TweenValueTraits<V>::Pack(end);
+  request.duration = duration;
+  request.owner = owner.id();
+  request.get = &Access::Read;
+  request.set = &Access::Write;
+  return Start(std::move(request));
 }
 
 }  // namespace Tweens

@@ -33,7 +33,8 @@ TEST_F(LifecycleTest, CreationAtOnceWhenActiveStartBeforeFirstUpdate) {
   p.label = "p";
   engine().StepFixed();
   engine().StepFixed();
-  EXPECT_THAT(Journal(), ElementsAre("probe:create", "probe:enable", "p:start", "p:update", "p:update"));
+  EXPECT_THAT(Journal(),
+              ElementsAre("probe:create", "probe:enable", "p:start", "p:update", "p:update"));
 }
 
 TEST_F(LifecycleTest, InactiveObjectsDeferCreationToFirstActivation) {
@@ -52,8 +53,8 @@ TEST_F(LifecycleTest, InactiveObjectsDeferCreationToFirstActivation) {
   engine().StepFixed();
   parent.SetActive(false);
   parent.SetActive(true);
-  EXPECT_THAT(Journal(), ElementsAre("c:create", "c:enable", "c:start", "c:update",
-                                     "c:disable", "c:enable"));
+  EXPECT_THAT(Journal(),
+              ElementsAre("c:create", "c:enable", "c:start", "c:update", "c:disable", "c:enable"));
 }
 
 TEST_F(LifecycleTest, UpdatesRunInCreationOrderAndSkipDisabled) {
@@ -170,7 +171,8 @@ TEST_F(LifecycleTest, ComponentsInChildrenSelfFirstThenDepthFirst) {
   EXPECT_THAT(labels(root.GetComponentsInChildren<Probe>()), ElementsAre("root", "a", "a1", "b"));
   a.SetActive(false);
   EXPECT_THAT(labels(root.GetComponentsInChildren<Probe>()), ElementsAre("root", "b"));
-  EXPECT_THAT(labels(root.GetComponentsInChildren<Probe>(true)), ElementsAre("root", "a", "a1", "b"));
+  EXPECT_THAT(labels(root.GetComponentsInChildren<Probe>(true)),
+              ElementsAre("root", "a", "a1", "b"));
   EXPECT_EQ(a1.GetComponentInParent<Probe>()->label, "a1");
 }
 
@@ -214,6 +216,20 @@ TEST_F(LifecycleTest, InstantiateSkipsCreationOfObjectsInactiveAtTheirTurn) {
   Journal().clear();
   Platform::Instantiate(original);
   EXPECT_TRUE(Journal().empty());
+}
+
+TEST_F(LifecycleTest, GizmoPassVisitsActiveEnabledComponents) {
+  GameObject& shown = GameObject::Create("shown");
+  shown.transform().SetPosition({1, 2, 3});
+  shown.AddComponent<GizmoProbe>();
+  GameObject& hidden = GameObject::Create("hidden");
+  hidden.AddComponent<GizmoProbe>();
+  hidden.SetActive(false);
+  GameObject::Create("off").AddComponent<GizmoProbe>().SetEnabled(false);
+  Platform::Gizmos gizmos;
+  scene().DrawGizmos(gizmos);
+  ASSERT_EQ(gizmos.items().size(), 1u);
+  EXPECT_EQ(gizmos.items()[0].a, glm::vec3(1, 2, 3));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/scene/component_registry.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/gizmos.h"
 
 namespace Quorvel::Testing {
 
@@ -62,6 +63,16 @@ class Thrower : public Component {
 
  protected:
   void OnUpdate() override { throw std::runtime_error("boom"); }
+};
+
+// Draws a sphere where it stands.
+class GizmoProbe : public Component {
+  QUORVEL_COMPONENT(GizmoProbe)
+
+ public:
+  void OnDrawGizmos(Platform::Gizmos& gizmos) override {
+    gizmos.DrawWireSphere(transform().position(), 1.0f);
+  }
 };
 
 // Switches its first child off in its creation step.

@@ -1,0 +1,46 @@
+#include "platform/gui/canvas_system.h"
+
+#include <algorithm>
+
+#include "platform/app/system_registry.h"
+#include "platform/input/input.h"
+
+namespace Quorvel::Platform {
+
+// After Input (order 100) has sampled the frame, before anything else of the frame.
+QUORVEL_ENGINE_SYSTEM(CanvasSystem, 200, FramePhase::Input);
+
+CanvasSystem::CanvasSystem(Engine& engine) : engine_(engine) {}
+
+void CanvasSystem::Step(FramePhase) {
+  for (const Ref<Canvas>& canvas : canvases_)
+    if (Canvas* c = canvas.get()) c->Refresh();
+  const Input* input = engine_.Find<Input>();
+  if (!input || canvases_.empty()) return;
+  if (input->GetPointerDown()) HandlePointer(PointerPhase::Down, input->pointerPosition());
+  if (input->GetPointerUp()) HandlePointer(PointerPhase::Up, input->pointerPosition());
+}
+
+bool CanvasSystem::HandlePointer(PointerPhase phase, const glm::vec2& screenPixels) {
+  bool caught = false;
+  // By index from the top: a click may enable or disable canvases.
+  for (std::size_t i = canvases_.size(); i-- > 0;) {
+    if (i >= canvases_.size()) continue;
+    Canvas* canvas = canvases_[i].get();
+    if (!canvas) continue;
+    if (phase == PointerPhase::Down && caught) break;
+    caught = canvas->HandlePointer(phase, screenPixels) || caught;
+  }
+  return caught;
+}
+
+void CanvasSystem::Add(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), Ref<Canvas>(canvas)) == canvases_.end())
+    canvases_.emplace_back(canvas);
+}
+
+void CanvasSystem::Remove(Canvas& canvas) {
+  std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return c.get() == &canvas || !c; });
+}
+
+}  // namespace Quorvel::Platform
