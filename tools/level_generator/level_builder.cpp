@@ -186,8 +186,14 @@ class LevelBuilder {
         throw std::invalid_argument("level " + spec_.name + ": " + what + " at " +
                                     std::to_string(at) + " m is off the course before the judge");
     };
-    for (const PickupRow& p : spec_.pickups) before(p.at + p.spacing * (p.count - 1), "a pickup");
-    for (const CoinRow& c : spec_.coins) before(c.at + c.spacing * (c.count - 1), "a coin");
+    for (const PickupRow& p : spec_.pickups) {
+      before(p.at, "a pickup");
+      before(p.at + p.spacing * static_cast<float>(p.count - 1), "a pickup");
+    }
+    for (const CoinRow& c : spec_.coins) {
+      before(c.at, "a coin");
+      before(c.at + c.spacing * static_cast<float>(c.count - 1), "a coin");
+    }
     for (const GateGroup& g : spec_.gates) before(g.at, "a gate");
     if (spec_.gates.empty() || spec_.gates.front().kind != GateKind::Choose)
       throw std::invalid_argument("level " + spec_.name + ": the way-choosing gates come first");
