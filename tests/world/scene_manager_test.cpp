@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <set>
 
 #include "flow/config.h"
 #include "flow/level_manager.h"
+#include "platform/app/screen.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
 #include "world/object_pool.h"
@@ -192,6 +194,34 @@ TEST_F(SceneManagerTest, ANewLevelReplacesTheOldOneAtTheEndOfTheFrame) {
   // Placed pickups died with their level; the new level has its own.
   for (const auto& p : placed) EXPECT_FALSE(p);
   for (const auto& a : kMoreAnchors) EXPECT_EQ(At(a).childCount(), 1) << a;
+}
+
+TEST_F(SceneManagerTest, WorldToUGUIMeasuresFromTheCanvasCentreInCanvasUnits) {
+  const SceneManager& sm = Scenes();
+  ASSERT_TRUE(sm.canvasRectTransform);
+  const glm::vec2 d = sm.canvasRectTransform->sizeDelta();
+  ASSERT_GT(d.x, 0.0f);
+  const Platform::Camera& camera = *sm.mainCamera;
+  const auto& screen = engine().Get<Platform::Screen>();
+  const glm::vec4 viewport(0, 0, screen.width(), screen.height());
+  const glm::mat4 view = camera.viewMatrix();
+  const glm::mat4 projection = camera.projectionMatrix(screen.aspect());
+  // The world points drawn on the screen's centre and corners, halfway into the depth range.
+  auto onScreen = [&](float x, float y) {
+    return glm::unProject(glm::vec3(x, y, 0.5f), view, projection, viewport);
+  };
+  const float w = viewport.z, h = viewport.w;
+  const std::pair<glm::vec3, glm::vec2> cases[] = {
+      {onScreen(w / 2, h / 2), {0, 0}},
+      {onScreen(w, h), d / 2.0f},
+      {onScreen(0, 0), -d / 2.0f},
+      {onScreen(w, 0), {d.x / 2, -d.y / 2}},
+  };
+  for (const auto& [world, canvas] : cases) {
+    const glm::vec2 got = sm.WorldToUGUI(world);
+    EXPECT_NEAR(got.x, canvas.x, 0.5f);
+    EXPECT_NEAR(got.y, canvas.y, 0.5f);
+  }
 }
 
 }  // namespace
