@@ -149,7 +149,7 @@ TEST_F(RegistryTest, NoCanvasIsLoggedAndTheWindowIsLeftIncomplete) {
 }
 
 TEST_F(RegistryTest, MissingTemplatesLeaveOnlyThoseWindowsIncomplete) {
-  std::filesystem::remove(assetDir.path() / "UI" / "Fail.json");
+  std::filesystem::remove(UseAssetCopy() / "UI" / "Fail.json");
   Capture log;
   LoadMain();
   EXPECT_TRUE(log.Contains(Level::Error, "Quorvel.UIFramework.FailPanel could not be built"));
