@@ -44,7 +44,8 @@ inline void ResetGameSingletons() {
   }
   Manager::UIManager::Instance().UIMap.clear();
   Manager::UIDataManager::Instance().ComDataMap.clear();
-  while (Manager::UIPanelManager::Instance().Count() > 0) Manager::UIPanelManager::Instance().PopUI();
+  while (Manager::UIPanelManager::Instance().Count() > 0)
+    Manager::UIPanelManager::Instance().PopUI();
   Manager::PlayStateManager::Instance().Switch(Enum::PlayState::Wait);
   VibratorManager::ResetState();
 }
@@ -144,7 +145,8 @@ struct CodeRecorder {
   explicit CodeRecorder(std::initializer_list<int> codes) {
     for (int code : codes)
       Message::MessageManager::Instance().RegisterListener(
-          code, Message::MsgDeletege::From([this](const Message::Msg& m) { sent.push_back(m.Type()); }));
+          code,
+          Message::MsgDeletege::From([this](const Message::Msg& m) { sent.push_back(m.Type()); }));
   }
   std::vector<int> sent;
 };
