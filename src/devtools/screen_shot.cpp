@@ -20,7 +20,8 @@ std::string ScreenShot::Folder(const std::string& dataPath, const std::string& s
   static constexpr std::string_view kAssets = "/Assets";
   if (dataPath.find(kAssets) == std::string::npos)
     return (dataDir / "Screenshots" / sizeText).string();
-  const std::string replacement = "/" + std::string(kProductName) + "_Screenshot/" + sizeText;
+  std::string replacement = "/";
+  replacement.append(kProductName).append("_Screenshot/").append(sizeText);
   std::string folder;
   std::size_t from = 0;
   for (std::size_t at; (at = dataPath.find(kAssets, from)) != std::string::npos;
@@ -30,7 +31,8 @@ std::string ScreenShot::Folder(const std::string& dataPath, const std::string& s
 }
 
 std::string ScreenShot::FileName(const std::string& sizeText) {
-  return sizeText + "_" + NewUuidV4() + ".png";
+  std::string name = sizeText;
+  return name.append("_").append(NewUuidV4()).append(".png");
 }
 
 void ScreenShot::OnUpdate() {
@@ -45,8 +47,10 @@ void ScreenShot::Capture() {
   const Screen& screen = engine.Get<Screen>();
   const std::string size = SizeText(screen.width(), screen.height());
   const std::string dataPath = engine.options().assetsDir.generic_string();
-  const std::string folder =
-      Folder(dataPath, size, dataPath.find("/Assets") == std::string::npos ? ResolveDataDir() : fs::path());
+  // The user's data folder is only looked up when the rule needs it.
+  const fs::path dataDir =
+      dataPath.find("/Assets") == std::string::npos ? ResolveDataDir() : fs::path();
+  const std::string folder = Folder(dataPath, size, dataDir);
   const std::string fileName = FileName(size);
   // Errors are the file system's own: that frame's step fails and nothing is captured.
   fs::create_directories(folder);
@@ -54,6 +58,7 @@ void ScreenShot::Capture() {
   for (const fs::directory_entry& entry : fs::directory_iterator(folder))
     if (entry.is_regular_file()) ++files;
   engine.Get<RenderSystem>().CaptureScreenshot(fs::path(folder) / fileName);
-  Log::Info("***截图成功:" + fileName + "  |***存放路径" + folder + "  |***该尺寸数量" +
-            std::to_string(files + 1));
+  std::string line = "***截图成功:";
+  line.append(fileName).append("  |***存放路径").append(folder).append("  |***该尺寸数量");
+  Log::Info(line.append(std::to_string(files + 1)));
 }
