@@ -108,8 +108,7 @@ void BuildCanvas() {
   gauge.SetColor({0.3f, 0.9f, 0.4f, 1});
   gauge.SetType(Image::Type::Filled);
   gauge.SetFillAmount(0.6f);
-  auto texture = std::make_shared<Texture>(
-      2, 2, std::vector<std::uint8_t>(16, 220));
+  auto texture = std::make_shared<Texture>(2, 2, std::vector<std::uint8_t>(16, 220));
   GameObject& coin = GameObject::Create("Coin");
   coin.SetLayer(kUiLayer);
   coin.transform().SetParent(&canvas.transform(), false);

@@ -38,7 +38,8 @@ TEST(ScreenShotFolder, ReplacesEveryAssetsFolderOrGoesBesideTheDataFolder) {
 TEST(ScreenShotFolder, FileNamesAreTheSizeAndAFreshVersion4Uuid) {
   const std::string a = ScreenShot::FileName("1080x1920");
   const std::string b = ScreenShot::FileName("1080x1920");
-  const std::regex form("1080x1920_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.png");
+  const std::regex form(
+      "1080x1920_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.png");
   EXPECT_TRUE(std::regex_match(a, form)) << a;
   EXPECT_TRUE(std::regex_match(b, form)) << b;
   EXPECT_NE(a, b);

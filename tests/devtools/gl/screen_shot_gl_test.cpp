@@ -32,7 +32,8 @@ TEST(ScreenShotOffscreen, PWritesAPngOfTheScreenSizeIntoTheDataFolder) {
   }
   Quorvel::Testing::TempDir data;
   const char* before = std::getenv("QUORVEL_DATA_DIR");
-  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  const std::optional<std::string> saved =
+      before ? std::optional<std::string>(before) : std::nullopt;
   setenv("QUORVEL_DATA_DIR", data.path().c_str(), 1);
   {
     Engine engine({.assetsDir = Quorvel::Testing::AssetsDir(),
