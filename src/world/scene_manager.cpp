@@ -9,6 +9,7 @@
 #include "core/extend.h"
 #include "flow/config.h"
 #include "flow/level_manager.h"
+#include "platform/app/screen.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
 #include "world/environment_manager.h"
@@ -30,7 +31,7 @@ void SceneManager::OnCreate() {
   GameObject* camera = world.FindWithTag("MainCamera");
   mainCamera = camera ? camera->GetComponent<Platform::Camera>() : nullptr;
   GameObject* canvas = world.Find("Canvas");
-  canvasRectTransform = canvas ? &canvas->transform() : nullptr;
+  canvasRectTransform = canvas ? canvas->GetComponent<Platform::RectTransform>() : nullptr;
   InitScene();
 }
 
@@ -157,6 +158,14 @@ void SceneManager::DestoryItem(const Anchors& anchors) {
       DestoryItem(SceneBehaviour::GetTransforms(*entry));
     }
   }
+}
+
+glm::vec2 SceneManager::WorldToUGUI(const glm::vec3& position) const {
+  const glm::vec3 p = mainCamera.Require().WorldToScreenPoint(position);
+  const Platform::Screen& screen = Platform::Screen::Current();
+  const glm::vec2 s(static_cast<float>(screen.width()), static_cast<float>(screen.height()));
+  const glm::vec2 q((p.x - s.x / 2) / s.x, (p.y - s.y / 2) / s.y);
+  return q * canvasRectTransform.Require().sizeDelta();
 }
 
 void SceneManager::LevelChange(int level) {

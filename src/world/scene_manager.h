@@ -13,6 +13,7 @@
 
 #include "core/mono_singleton.h"
 #include "flow/enums.h"
+#include "platform/gui/rect_transform.h"
 #include "platform/render/camera.h"
 #include "platform/scene/component_registry.h"
 #include "world/object_behaviour.h"
@@ -27,7 +28,7 @@ class SceneManager final : public MonoSingleton<SceneManager> {
   using Anchors = std::vector<Platform::Ref<Platform::Transform>>;
 
   Platform::Ref<Platform::Camera> mainCamera;
-  Platform::Ref<Platform::Transform> canvasRectTransform;
+  Platform::Ref<Platform::RectTransform> canvasRectTransform;
   Platform::Ref<Platform::GameObject> scene;
   std::vector<Platform::Ref<Platform::GameObject>> Items;
   Platform::Ref<Platform::GameObject> Water;

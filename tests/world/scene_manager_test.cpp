@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <set>
 
 #include "flow/config.h"
 #include "flow/level_manager.h"
+#include "platform/app/screen.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
 #include "world/object_pool.h"
@@ -19,9 +21,8 @@ using Platform::GameObject;
 using Platform::Transform;
 
 // Every anchor that takes a pickup, and the group that holds three of them.
-const std::vector<std::string> kMoreAnchors{"Items/More/M0", "Items/More/M1",
-                                            "Items/More/Group/G0", "Items/More/Group/G1",
-                                            "Items/More/Group/G2"};
+const std::vector<std::string> kMoreAnchors{"Items/More/M0", "Items/More/M1", "Items/More/Group/G0",
+                                            "Items/More/Group/G1", "Items/More/Group/G2"};
 const std::vector<std::string> kLessAnchors{"Items/Less/L0", "Items/Less/L1"};
 const std::vector<std::string> kCoinAnchors{"Items/Coin/C0", "Items/Coin/C1", "Items/Coin/C2"};
 
@@ -43,8 +44,8 @@ class SceneManagerTest : public Testing::WorldTest {
 };
 
 TEST(TemplateIndex, LevelsCycleThroughTheTemplates) {
-  const std::pair<int, int> cases[] = {{1, 0}, {5, 4}, {6, 0}, {0, 4}, {10, 4}, {11, 0},
-                                       {3, 2}, {INT32_MAX, 1}};
+  const std::pair<int, int> cases[] = {{1, 0},  {5, 4},  {6, 0}, {0, 4},
+                                       {10, 4}, {11, 0}, {3, 2}, {INT32_MAX, 1}};
   for (const auto& [level, index] : cases)
     EXPECT_EQ(SceneManager::TemplateIndex(level, 5), index) << level;
   EXPECT_EQ(SceneManager::TemplateIndex(7, 1), 0);
@@ -65,7 +66,8 @@ TEST_F(SceneManagerTest, TheFirstLevelIsBuiltWithCoinsAndTheRunnerOnItsPath) {
   for (const auto& a : kCoinAnchors) EXPECT_EQ(ChildNames(a), std::vector<std::string>{"Coin"});
 
   GameObject* runner = scene().FindWithTag("Player");
-  auto* follower = runner->transform().parent()->gameObject().GetComponent<Platform::PathFollower>();
+  auto* follower =
+      runner->transform().parent()->gameObject().GetComponent<Platform::PathFollower>();
   EXPECT_EQ(follower->path(), sm.scene->GetComponent<Platform::SplinePath>());
 }
 
@@ -80,8 +82,10 @@ TEST_F(SceneManagerTest, BuildItemPutsEachWaysSlotsOnMoreAndLessAndTogglesWater)
                         {Way::Swim, "PickupA", "PickupB", true}};
   for (const Case& c : cases) {
     Scenes().BuildItem(c.way);
-    for (const auto& a : kMoreAnchors) EXPECT_EQ(ChildNames(a), std::vector<std::string>{c.more}) << a;
-    for (const auto& a : kLessAnchors) EXPECT_EQ(ChildNames(a), std::vector<std::string>{c.less}) << a;
+    for (const auto& a : kMoreAnchors)
+      EXPECT_EQ(ChildNames(a), std::vector<std::string>{c.more}) << a;
+    for (const auto& a : kLessAnchors)
+      EXPECT_EQ(ChildNames(a), std::vector<std::string>{c.less}) << a;
     // The group node is skipped by the fill: it holds its three anchors only.
     EXPECT_EQ(ChildNames("Items/More/Group"), (std::vector<std::string>{"G0", "G1", "G2"}));
     EXPECT_EQ(Scenes().Water->activeSelf(), c.water);
@@ -190,6 +194,34 @@ TEST_F(SceneManagerTest, ANewLevelReplacesTheOldOneAtTheEndOfTheFrame) {
   // Placed pickups died with their level; the new level has its own.
   for (const auto& p : placed) EXPECT_FALSE(p);
   for (const auto& a : kMoreAnchors) EXPECT_EQ(At(a).childCount(), 1) << a;
+}
+
+TEST_F(SceneManagerTest, WorldToUGUIMeasuresFromTheCanvasCentreInCanvasUnits) {
+  const SceneManager& sm = Scenes();
+  ASSERT_TRUE(sm.canvasRectTransform);
+  const glm::vec2 d = sm.canvasRectTransform->sizeDelta();
+  ASSERT_GT(d.x, 0.0f);
+  const Platform::Camera& camera = *sm.mainCamera;
+  const auto& screen = engine().Get<Platform::Screen>();
+  const glm::vec4 viewport(0, 0, screen.width(), screen.height());
+  const glm::mat4 view = camera.viewMatrix();
+  const glm::mat4 projection = camera.projectionMatrix(screen.aspect());
+  // The world points drawn on the screen's centre and corners, halfway into the depth range.
+  auto onScreen = [&](float x, float y) {
+    return glm::unProject(glm::vec3(x, y, 0.5f), view, projection, viewport);
+  };
+  const float w = viewport.z, h = viewport.w;
+  const std::pair<glm::vec3, glm::vec2> cases[] = {
+      {onScreen(w / 2, h / 2), {0, 0}},
+      {onScreen(w, h), d / 2.0f},
+      {onScreen(0, 0), -d / 2.0f},
+      {onScreen(w, 0), {d.x / 2, -d.y / 2}},
+  };
+  for (const auto& [world, canvas] : cases) {
+    const glm::vec2 got = sm.WorldToUGUI(world);
+    EXPECT_NEAR(got.x, canvas.x, 0.5f);
+    EXPECT_NEAR(got.y, canvas.y, 0.5f);
+  }
 }
 
 }  // namespace
