@@ -64,7 +64,7 @@ void PlayerBehaviour::AddPoints(int a) {
   const Way way = game.way;
   // Widened so that no payload can overflow the sum before the clamp.
   long long sum = static_cast<long long>(Progress) + a;
-  game.HapticVibrator(Manager::HapticKind::LightImpact);
+  game.HapticVibrator(HapticKind::LightImpact);
   if (std::llabs(sum) >= Config::TotalProgress)
     sum = sum > 0 ? Config::TotalProgress : -Config::TotalProgress;
   Progress = static_cast<int>(sum);
