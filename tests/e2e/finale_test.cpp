@@ -31,6 +31,10 @@ class FinaleTest : public RunTest, public ::testing::WithParamInterface<std::tup
  protected:
   // A walk to the finish with growth `growth`, then the finale holding the press or not.
   Outcome Play(int level, Way way, int growth, bool hold) {
+    // A fresh process state for every run: new engine, bus and run state.
+    Message::MessageManager::Instance().Clear();
+    Manager::PlayStateManager::Instance().Switch(PlayState::Wait);
+    RestartWith(AssetsDir());
     LoadLevel(level);
     MessageManager& bus = MessageManager::Instance();
     Outcome out;
@@ -46,7 +50,7 @@ class FinaleTest : public RunTest, public ::testing::WithParamInterface<std::tup
     scenes.sceneBehaviour->Doors->gameObject().SetActive(false);
     bus.SendMsg(static_cast<int>(MessageType::GetItem), growth);
 
-    Manager::GameManager::Instance().GameStart();
+    TapToStart();
     for (int f = 0; f < kFrameBudget && !out.multiplier; ++f) {
       if (State() == PlayState::EndWait && !out.reachedEnd) {
         out.reachedEnd = true;
@@ -59,7 +63,6 @@ class FinaleTest : public RunTest, public ::testing::WithParamInterface<std::tup
       engine().StepFixed();
     }
     In().Lift();
-    printf("state %d prog %d way %d rel %.3f speed %.2f\n", (int)State(), player->Progress, (int)Manager::GameManager::Instance().way, Follower().relativePosition(), Follower().speed);
     return out;
   }
 };
@@ -77,6 +80,9 @@ TEST_P(FinaleTest, TheFinishIsReachedAndHoldingReachesAFartherBoard) {
   const Outcome never = Play(level, way, growth, false);
   ASSERT_TRUE(never.multiplier) << "no board touched without holding";
   EXPECT_GT(*held.multiplier, *never.multiplier);
+  // Growth 60 aims at the third board; never holding lands on the first.
+  EXPECT_EQ(*held.multiplier, 3);
+  EXPECT_EQ(*never.multiplier, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevelBothWays, FinaleTest,
@@ -93,7 +99,7 @@ TEST_F(RunTest, AWrongGateStopsTheRunnerUntilTheDefeatClipEnds) {
   bus.SendMsg(static_cast<int>(MessageType::ChooseWay), 1);
   Manager::SceneManager::Instance().DestoryItem();
   Manager::SceneManager::Instance().sceneBehaviour->Doors->gameObject().SetActive(false);
-  Manager::GameManager::Instance().GameStart();
+  TapToStart();
   engine().StepFrames(30);
   ASSERT_GT(Follower().speed, 0.0f);
 

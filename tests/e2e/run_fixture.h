@@ -44,6 +44,14 @@ class RunTest : public EngineTest {
     ASSERT_NE(player, nullptr);
     ASSERT_NE(controller, nullptr);
   }
+  // A tap on the start window starts the run.
+  void TapToStart() {
+    In().Press({540, 960});
+    engine().StepFixed();
+    In().Lift();
+    engine().StepFixed();
+    ASSERT_EQ(State(), Enum::PlayState::Walk);
+  }
   static Enum::PlayState State() { return Manager::PlayStateManager::Instance().curState(); }
   Platform::ScriptedInput& In() { return *Platform::Input::Current().scripted(); }
   Platform::PathFollower& Follower() { return controller->splineController.Require(); }
