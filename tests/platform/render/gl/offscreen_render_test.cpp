@@ -6,7 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
 
-#include "gl_driver_pin.h"
+#include "support/gl_driver_pin.h"
 #include "platform/app/window.h"
 #include "platform/assets/asset_store.h"
 #include "platform/render/camera.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Keeps the GL driver modules that are loaded now in memory until the process ends.
+// Keeps the GL driver modules that are loaded now in memory until the process ends. Call it
+// once a GL context exists, in every GL test.
 //
 // Mesa's DRI driver is loaded when the first context is made and unloaded when the last one
 // goes. What it allocated stays referenced from its globals, which LeakSanitizer can no longer

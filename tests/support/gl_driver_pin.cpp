@@ -1,4 +1,4 @@
-#include "gl_driver_pin.h"
+#include "support/gl_driver_pin.h"
 
 #include <dlfcn.h>
 #include <link.h>

@@ -1,0 +1,92 @@
+#include "world/object_pool.h"
+
+#include <exception>
+
+#include "core/extend.h"
+
+namespace Quorvel::Manager {
+
+using Platform::GameObject;
+using Platform::Transform;
+using Util::Tools::Extend;
+
+std::string_view ObjectPool::KeyOf(std::string_view instanceName) {
+  const std::size_t paren = instanceName.find('(');
+  return paren == std::string_view::npos ? instanceName : instanceName.substr(0, paren);
+}
+
+GameObject* ObjectPool::CreateGameObject(const GameObject& obj) {
+  const std::string& key = obj.name();
+  if (auto it = objectPoolDic_.find(key); it != objectPoolDic_.end()) {
+    Queue& q = it->second;
+    for (std::size_t pass = 0, count = q.size(); pass < count; ++pass) {
+      Platform::Ref<GameObject> front = q.front();
+      q.pop_front();
+      GameObject* instance = front.get();
+      // An instance destroyed since it was queued (a doubly parked pickup that later died
+      // with its level) can never be handed out again; it just leaves the queue.
+      if (!instance) continue;
+      if (!instance->activeSelf()) {
+        instance->SetActive(true);
+        return instance;
+      }
+      q.push_back(front);
+    }
+  }
+  try {
+    GameObject& copy = Extend::Instantiate(obj);
+    objectPoolDic_[copy.name()] = Queue();
+    return &copy;
+  } catch (const std::exception& e) {
+    Platform::Log::Error("CreateError[" + key + "] => " + e.what());
+    return nullptr;
+  }
+}
+
+void ObjectPool::DestoryGameObject(GameObject& obj) {
+  const std::string key(KeyOf(obj.name()));
+  objectPoolDic_[key].push_back(&obj);
+  obj.SetActive(false);
+  Extend::SetParent(obj, HolderFor(key));
+}
+
+Transform& ObjectPool::HolderFor(const std::string& key) {
+  if (Transform* holder = transform().Find(key)) return *holder;
+  GameObject& made = gameObject().scene().CreateObject(key, &transform());
+  return made.transform();
+}
+
+void ObjectPool::ResetGameObject(const std::string& key, Transform& parent) {
+  Queue& q = objectPoolDic_.at(key);
+  while (!q.empty()) {
+    Platform::Ref<GameObject> front = q.front();
+    q.pop_front();
+    if (GameObject* instance = front.get()) {
+      instance->SetActive(true);
+      Extend::SetParent(*instance, parent);
+    }
+  }
+}
+
+void ObjectPool::ResetGameObject() {
+  for (auto& [key, q] : objectPoolDic_)
+    for (auto& entry : q)
+      if (GameObject* instance = entry.get()) instance->SetActive(true);
+}
+
+void ObjectPool::DestoryAll() {
+  for (auto& [key, q] : objectPoolDic_)
+    for (auto& entry : q)
+      if (GameObject* instance = entry.get()) instance->SetActive(false);
+}
+
+void ObjectPool::ClearAll() {
+  for (auto& [key, q] : objectPoolDic_) {
+    while (!q.empty()) {
+      if (GameObject* instance = q.front().get()) Extend::Destory(*instance);
+      q.pop_front();
+    }
+  }
+}
+
+}  // namespace Quorvel::Manager

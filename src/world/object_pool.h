@@ -1,0 +1,53 @@
+#pragma once
+// ObjectPool: recycles the small objects a run places over and over (pickups, coins, coin
+// icons). Parked instances wait inactive under a holder object named after their key, a
+// direct child of the pool's own object; taking a template's copy hands back an idle parked
+// instance before a new copy is made.
+//
+// Keys: a template is taken under its full name; an instance is parked under its name up
+// to the first "(" (the whole name without one). Copies are named exactly like their
+// template, so a template whose name has no "(" gets its own copies back.
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/mono_singleton.h"
+#include "platform/scene/component_registry.h"
+
+namespace Quorvel::Manager {
+
+class ObjectPool final : public MonoSingleton<ObjectPool> {
+  QUORVEL_COMPONENT(ObjectPool)
+
+ public:
+  using Queue = std::deque<Platform::Ref<Platform::GameObject>>;
+
+  // An idle parked instance switched on, else a new copy of `obj`; nullptr after a logged
+  // failure to copy.
+  Platform::GameObject* CreateGameObject(const Platform::GameObject& obj);
+  // Parks `obj`: queued under its key, switched off, moved under the key's holder.
+  void DestoryGameObject(Platform::GameObject& obj);
+  // Hands every instance queued under `key` to `parent`, switched on; the queue ends empty.
+  // Throws std::out_of_range for a key never bound.
+  void ResetGameObject(const std::string& key, Platform::Transform& parent);
+  // Switches every queued instance on, leaving it queued under its holder.
+  void ResetGameObject();
+  // Switches every queued instance off.
+  void DestoryAll();
+  // Destroys every queued instance (at the end of the frame); keys and holders stay.
+  void ClearAll();
+
+  // The key an instance parks under.
+  static std::string_view KeyOf(std::string_view instanceName);
+
+  const std::unordered_map<std::string, Queue>& ObjectPoolDic() const { return objectPoolDic_; }
+
+ private:
+  Platform::Transform& HolderFor(const std::string& key);
+
+  std::unordered_map<std::string, Queue> objectPoolDic_;
+};
+
+}  // namespace Quorvel::Manager

@@ -1,0 +1,177 @@
+#include "world/scene_manager.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "core/extend.h"
+#include "flow/config.h"
+#include "flow/level_manager.h"
+#include "platform/app/screen.h"
+#include "platform/path/path_follower.h"
+#include "platform/path/spline_path.h"
+#include "world/environment_manager.h"
+#include "world/object_pool.h"
+
+namespace Quorvel::Manager {
+
+using Behaviour::ObjectBehaviour;
+using Behaviour::SceneBehaviour;
+using Platform::GameObject;
+using Platform::MissingReferenceError;
+using Platform::Transform;
+using Util::Tools::Extend;
+
+void SceneManager::OnCreate() {
+  MonoSingleton::OnCreate();
+  if (!IsInstance()) return;  // a duplicate manager builds nothing
+  Platform::Scene& world = gameObject().scene();
+  GameObject* camera = world.FindWithTag("MainCamera");
+  mainCamera = camera ? camera->GetComponent<Platform::Camera>() : nullptr;
+  GameObject* canvas = world.Find("Canvas");
+  canvasRectTransform = canvas ? canvas->GetComponent<Platform::RectTransform>() : nullptr;
+  InitScene();
+}
+
+void SceneManager::InitScene() {
+  EnvironmentManager::Instance().SetEnvironment(Data::Config::DefaultWay());
+  CreateScene();
+}
+
+int SceneManager::TemplateIndex(int curLevel, int count) {
+  if (count <= 0) throw std::domain_error("SceneManager: the level list is empty");
+  const int r = curLevel % count;  // truncating: the sign of curLevel
+  const int index = r == 0 ? count - 1 : r - 1;
+  if (index < 0)
+    throw std::out_of_range("SceneManager: level " + std::to_string(curLevel) + " has no template");
+  return index;
+}
+
+void SceneManager::CreateScene() {
+  if (GameObject* old = scene.get()) {
+    Extend::Destory(*old, 0);
+    sceneBehaviour = nullptr;
+  }
+
+  LevelManager& levels = LevelManager::Instance();
+  const int index = TemplateIndex(levels.curLevel(), static_cast<int>(levels.Levels.size()));
+  const GameObject* level = levels.Levels[static_cast<std::size_t>(index)].get();
+  if (!level)
+    throw MissingReferenceError("SceneManager: level template " + std::to_string(index) +
+                                " is missing");
+  GameObject& instance = Extend::Instantiate(*level, glm::vec3(0), glm::vec3(0));
+  scene = &instance;
+
+  SceneBehaviour* layout = instance.GetComponent<SceneBehaviour>();
+  if (!layout)
+    throw MissingReferenceError("SceneManager: level '" + level->name() +
+                                "' has no SceneBehaviour");
+  sceneBehaviour = layout;
+  MorePoints = SceneBehaviour::GetTransforms(layout->More.Require());
+  LessPoints = SceneBehaviour::GetTransforms(layout->Less.Require());
+  CoinPoints = SceneBehaviour::GetTransforms(layout->Coin.Require());
+
+  BuildItem(Data::Config::DefaultWay());
+  BuildItem(CoinPoints, Items.at(0).Require(), false);
+
+  GameObject* runner = gameObject().scene().FindWithTag("Player");
+  if (!runner) throw MissingReferenceError("SceneManager: no object is tagged 'Player'");
+  Transform* carrier = runner->transform().parent();
+  auto* follower = carrier ? carrier->gameObject().GetComponent<Platform::PathFollower>() : nullptr;
+  if (!follower)
+    throw MissingReferenceError("SceneManager: the runner's parent has no PathFollower");
+  auto* path = instance.GetComponent<Platform::SplinePath>();
+  if (!path)
+    throw MissingReferenceError("SceneManager: level '" + level->name() + "' has no SplinePath");
+  follower->SetPath(path);
+}
+
+void SceneManager::BuildItem(Enum::Way way) {
+  SceneBehaviour& layout = sceneBehaviour.Require();
+  layout.ActiveDoors();
+  DestoryItem(MorePoints);
+  DestoryItem(LessPoints);
+  objectBehaviours.clear();
+
+  const bool swim = way == Enum::Way::Swim;
+  const GameObject& more = Items.at(swim ? 1 : 2).Require();
+  const GameObject& less = Items.at(swim ? 2 : 1).Require();
+  BuildItem(MorePoints, more, true);
+  BuildItem(LessPoints, less, true);
+  Water.Require().SetActive(swim);
+
+  const Anchors doors = SceneBehaviour::GetTransforms(layout.Doors.Require());
+  for (std::size_t i = 1; i < doors.size(); ++i) {
+    const Transform* entry = doors[i].get();
+    if (!entry) continue;
+    for (ObjectBehaviour* gate : entry->gameObject().GetComponentsInChildren<ObjectBehaviour>()) {
+      objectBehaviours.emplace_back(gate);
+      gate->LevelChange(0);
+    }
+  }
+
+  layout.ActiveEnd(way);
+  layout.DoorColor();
+}
+
+void SceneManager::BuildItem(const Anchors& anchors, const GameObject& obj, bool isItemBehaviour) {
+  ObjectPool& pool = ObjectPool::Instance();
+  for (std::size_t i = 1; i < anchors.size(); ++i) {
+    Transform& entry = anchors[i].Require();
+    if (entry.childCount() > 1) continue;  // a group node holding several anchors
+
+    GameObject* taken = pool.CreateGameObject(obj);
+    if (!taken)
+      throw MissingReferenceError("SceneManager: no copy of '" + obj.name() + "' could be made");
+    Extend::SetParent(*taken, entry);
+    taken->transform().SetPosition(entry.position());
+    taken->transform().SetLocalRotation(obj.transform().rotation());
+
+    ObjectBehaviour* behaviour = taken->GetComponent<ObjectBehaviour>();
+    if (!behaviour)
+      throw MissingReferenceError("SceneManager: '" + obj.name() + "' has no ObjectBehaviour");
+    if (isItemBehaviour) {
+      objectBehaviours.emplace_back(behaviour);
+      behaviour->LevelChange(0);
+    }
+    behaviour->ShowItem();
+  }
+}
+
+void SceneManager::DestoryItem() {
+  DestoryItem(MorePoints);
+  DestoryItem(LessPoints);
+}
+
+void SceneManager::DestoryItem(const Anchors& anchors) {
+  ObjectPool& pool = ObjectPool::Instance();
+  for (std::size_t i = 1; i < anchors.size(); ++i) {
+    Transform* entry = anchors[i].get();
+    // Parts of a pickup parked earlier in this pass are no anchors: leave them whole.
+    if (!entry || !entry->gameObject().activeInHierarchy()) continue;
+    if (entry->childCount() == 0) continue;
+    if (entry->childCount() == 1) {
+      pool.DestoryGameObject(entry->GetChild(0).gameObject());
+    } else {
+      DestoryItem(SceneBehaviour::GetTransforms(*entry));
+    }
+  }
+}
+
+glm::vec2 SceneManager::WorldToUGUI(const glm::vec3& position) const {
+  const glm::vec3 p = mainCamera.Require().WorldToScreenPoint(position);
+  const Platform::Screen& screen = Platform::Screen::Current();
+  const glm::vec2 s(static_cast<float>(screen.width()), static_cast<float>(screen.height()));
+  const glm::vec2 q((p.x - s.x / 2) / s.x, (p.y - s.y / 2) / s.y);
+  return q * canvasRectTransform.Require().sizeDelta();
+}
+
+void SceneManager::LevelChange(int level) {
+  const int stage = static_cast<int>(std::min<long long>(std::llabs(level), INT32_MAX));
+  for (const auto& entry : objectBehaviours)
+    if (ObjectBehaviour* b = entry.get()) b->LevelChange(stage);
+}
+
+}  // namespace Quorvel::Manager

@@ -1,0 +1,307 @@
+// The game's own assets, loaded with the real component types: every level template has the
+// parts the world finds by name, the pickups, coin and gates are what the rules expect, and
+// both finishes of every level can be finished by the finale's rules.
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "core/message/message_manager.h"
+#include "flow/config.h"
+#include "flow/level_manager.h"
+#include "platform/anim/animator.h"
+#include "platform/gui/rect_transform.h"
+#include "platform/path/path_follower.h"
+#include "platform/path/spline_path.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/instantiate.h"
+#include "platform/store/key_value_store.h"
+#include "support/test_engine.h"
+#include "world/door_behaviour.h"
+#include "world/object_behaviour.h"
+#include "world/scene_behaviour.h"
+#include "world/scene_manager.h"
+
+namespace Quorvel::Testing {
+namespace {
+
+using Behaviour::ObjectBehaviour;
+using Behaviour::SceneBehaviour;
+using Enum::ItemType;
+using Enum::Way;
+using Platform::GameObject;
+using Platform::Transform;
+
+const char* const kLevels[] = {"Levels/L1", "Levels/L2", "Levels/L3", "Levels/L4", "Levels/L5"};
+
+class LevelAssetsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Message::MessageManager::Instance().Clear();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    Message::MessageManager::Instance().Clear();
+  }
+
+  GameObject& Prefab(const std::string& path) {
+    GameObject* p = assets().LoadPrefab(path);
+    if (!p) throw std::runtime_error("no prefab " + path);
+    return *p;
+  }
+  static Transform& At(const Transform& root, std::string_view path) {
+    Transform* t = root.Find(path);
+    if (!t)
+      throw std::runtime_error("no '" + std::string(path) + "' under " + root.gameObject().name());
+    return *t;
+  }
+  static bool IsGroup(const Transform& anchor) { return anchor.childCount() > 1; }
+  static int Multiplier(const GameObject& board) {
+    int value = 0;
+    const std::string& n = board.name();
+    const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), value);
+    return ec == std::errc() && end == n.data() + n.size() ? value : -1;
+  }
+};
+
+TEST_F(LevelAssetsTest, EveryLevelTemplateHasItsNamedParts) {
+  std::set<int> lengths, spacings;
+  for (const char* path : kLevels) {
+    SCOPED_TRACE(path);
+    GameObject& level = Prefab(path);
+    const Transform& root = level.transform();
+    auto* layout = level.GetComponent<SceneBehaviour>();
+    auto* spline = level.GetComponent<Platform::SplinePath>();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_NE(spline, nullptr);
+    EXPECT_GT(layout->JudgePosition, 0.5f);
+    EXPECT_LT(layout->JudgePosition, 1.0f);
+    ASSERT_NE(layout->SkyBXFX.get(), nullptr);
+    ASSERT_NE(layout->SwimBXFX.get(), nullptr);
+    EXPECT_TRUE(layout->SkyBXFX->transform().IsChildOf(At(root, "FlyGO")));
+    EXPECT_TRUE(layout->SwimBXFX->transform().IsChildOf(At(root, "SwimGO")));
+    lengths.insert(static_cast<int>(spline->length()));
+
+    // Anchors: singles and group nodes; groups hold two or more (one would be taken for an
+    // anchor and receive a pickup of its own).
+    for (const char* container : {"Items/More", "Items/Less", "Items/Coin"}) {
+      const Transform& c = At(root, container);
+      EXPECT_GE(c.childCount(), 3) << container;
+      for (const Transform* a : c.children())
+        for (const Transform* inner : a->children()) EXPECT_EQ(inner->childCount(), 0) << container;
+    }
+    for (const char* container : {"Items/More", "Items/Coin"}) {
+      int groups = 0;
+      for (const Transform* a : At(root, container).children()) groups += IsGroup(*a);
+      EXPECT_GE(groups, 1) << container << " has no group node";
+    }
+
+    // Gates: the way-choosing pair first, then +-10 groups.
+    const Transform& doors = At(root, "Doors");
+    ASSERT_GE(doors.childCount(), 3);
+    std::set<int> choosing;
+    for (const Transform* gate : doors.GetChild(0).children()) {
+      auto* b = gate->gameObject().GetComponent<ObjectBehaviour>();
+      ASSERT_NE(b, nullptr);
+      EXPECT_TRUE(b->ChooseDoor);
+      EXPECT_EQ(b->itemType, ItemType::Door);
+      choosing.insert(b->point);
+    }
+    EXPECT_EQ(choosing, (std::set<int>{-1, 1}));
+    for (int g = 1; g < doors.childCount(); ++g)
+      for (const Transform* gate : doors.GetChild(g).children()) {
+        auto* b = gate->gameObject().GetComponent<ObjectBehaviour>();
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(b->ChooseDoor);
+        EXPECT_EQ(std::abs(b->point), 10);
+        EXPECT_NE(gate->Find("DoorImage"), nullptr);
+      }
+
+    // Finishes: the measured piece with a mesh, and ten boards named by their multipliers.
+    for (const char* finish : {"FlyGO", "SwimGO"}) {
+      const Transform& go = At(root, finish);
+      EXPECT_FALSE(go.gameObject().activeSelf()) << finish;
+      ASSERT_GE(go.childCount(), 2);
+      EXPECT_NE(go.GetChild(0).GetChild(0).gameObject().GetComponent<Platform::MeshRenderer>(),
+                nullptr);
+      const Transform& row = At(go, std::string(finish) == "FlyGO" ? "FlyMul" : "SwimMul");
+      ASSERT_EQ(row.childCount(), 11);
+      EXPECT_EQ(row.GetChild(0).gameObject().GetComponent<Platform::Collider>(), nullptr);
+      for (int m = 1; m <= 10; ++m) {
+        const GameObject& board = row.GetChild(m).gameObject();
+        EXPECT_EQ(Multiplier(board), m);
+        EXPECT_NE(board.GetComponent<Platform::MeshRenderer>(), nullptr);
+        auto* box = board.GetComponent<Platform::BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isTrigger());
+      }
+    }
+    const glm::vec3 a = At(root, "FlyGO/FlyMul").GetChild(1).position();
+    const glm::vec3 b = At(root, "FlyGO/FlyMul").GetChild(2).position();
+    spacings.insert(static_cast<int>(std::round(glm::distance(a, b) * 10)));
+
+    const GameObject& water = At(root, "SwimGO/Water").gameObject();
+    EXPECT_EQ(water.tag(), "Water");
+    ASSERT_NE(water.GetComponent<Platform::BoxCollider>(), nullptr);
+    EXPECT_TRUE(water.GetComponent<Platform::BoxCollider>()->isTrigger());
+
+    const GameObject& door = At(root, "FinishDoor").gameObject();
+    ASSERT_NE(door.GetComponent<Behaviour::DoorBehaviour>(), nullptr);
+    auto* animator = door.GetComponent<Platform::Animator>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NE(animator->controller(), nullptr);
+    EXPECT_GE(animator->controller()->FindParameter("Open"), 0);
+  }
+  EXPECT_EQ(lengths.size(), std::size(kLevels)) << "levels of the same length";
+  EXPECT_GE(spacings.size(), 4u) << "board spacings hardly differ";
+}
+
+TEST_F(LevelAssetsTest, PickupsCoinAndGatesAreWhatTheRulesExpect) {
+  int signs = 0;
+  for (const char* path : {"World/ItemFly", "World/ItemSwim"}) {
+    SCOPED_TRACE(path);
+    GameObject& item = Prefab(path);
+    auto* b = item.GetComponent<ObjectBehaviour>();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->itemType, ItemType::Item);
+    EXPECT_NE(std::abs(b->point), 10);  // 10 is read as a gate's value
+    EXPECT_NE(b->point, 0);
+    signs += b->point > 0 ? 1 : -1;
+    ASSERT_GE(b->Items.size(), 3u);
+    for (std::size_t i = 0; i < b->Items.size(); ++i) {
+      ASSERT_NE(b->Items[i].get(), nullptr);
+      EXPECT_EQ(b->Items[i]->activeSelf(), i == 0);
+    }
+    ASSERT_NE(b->FX.get(), nullptr);
+    auto* trigger = item.GetComponent<Platform::SphereCollider>();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->isTrigger());
+  }
+  EXPECT_EQ(signs, 0) << "one pickup must push to each way";
+  EXPECT_GT(Prefab("World/ItemFly").GetComponent<ObjectBehaviour>()->point, 0);
+
+  GameObject& coin = Prefab("World/Coin");
+  ASSERT_NE(coin.GetComponent<ObjectBehaviour>(), nullptr);
+  EXPECT_EQ(coin.GetComponent<ObjectBehaviour>()->itemType, ItemType::Coin);
+  EXPECT_TRUE(coin.GetComponent<Platform::SphereCollider>()->isTrigger());
+
+  GameObject& gate = Prefab("World/Gate");
+  auto* g = gate.GetComponent<ObjectBehaviour>();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->point, 10);
+  EXPECT_FALSE(g->BirdGroup.empty());
+  EXPECT_FALSE(g->FishGroup.empty());
+  const Transform& images = At(gate.transform(), "DoorImage");
+  std::set<std::string> names;
+  for (const Transform* image : images.children()) {
+    names.insert(image->gameObject().name());
+    auto* quad = image->gameObject().GetComponent<Platform::MeshRenderer>();
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->meshName(), "Quad");
+    ASSERT_NE(quad->sharedMaterial(), nullptr);
+    EXPECT_NE(quad->sharedMaterial()->GetTexture("_MainTex"), nullptr);
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"1", "2", "3", "-1", "-2", "-3"}));
+  EXPECT_TRUE(gate.GetComponent<Platform::BoxCollider>()->isTrigger());
+}
+
+TEST_F(LevelAssetsTest, EnvironmentLooksCarryTheirProperties) {
+  for (const char* path : {"Materials/SkyFly", "Materials/SkySwim", "Materials/Sky"}) {
+    auto m = assets().Load<Platform::Material>(path);
+    ASSERT_NE(m, nullptr) << path;
+    EXPECT_EQ(m->shader(), "Sky");
+    for (const char* c :
+         {"_SkyColor", "_EquatorColor", "_GroundColor", "_CloudsLightColor", "_CloudsShadowColor"})
+      EXPECT_NO_THROW(m->GetColor(c)) << path << " " << c;
+    for (const char* f :
+         {"_EquatorHeight", "_EquatorSmoothness", "_EnablePatternOverlay", "_EnableSun"})
+      EXPECT_NO_THROW(m->GetFloat(f)) << path << " " << f;
+  }
+  EXPECT_NE(assets().Load<Platform::Material>("Materials/SkyFly")->GetColor("_SkyColor"),
+            assets().Load<Platform::Material>("Materials/SkySwim")->GetColor("_SkyColor"));
+  for (const char* path : {"Materials/RoadNormal", "Materials/RoadWater", "Materials/Road"}) {
+    auto m = assets().Load<Platform::Material>(path);
+    ASSERT_NE(m, nullptr) << path;
+    EXPECT_EQ(m->shader(), "Road");
+    EXPECT_NE(m->GetTexture("_MainTex"), nullptr) << path;
+    EXPECT_NO_THROW(m->GetColor("_Color"));
+    EXPECT_NO_THROW(m->GetColor("_RimColor"));
+  }
+  EXPECT_NE(assets().Load<Platform::Material>("Materials/RoadNormal")->GetTexture("_MainTex"),
+            assets().Load<Platform::Material>("Materials/RoadWater")->GetTexture("_MainTex"));
+}
+
+class MainSceneTest : public LevelAssetsTest {
+ protected:
+  void SetUp() override {
+    LevelAssetsTest::SetUp();
+    Platform::KeyValueStore::OpenShared(store.path() / Platform::KeyValueStore::kFileName);
+  }
+  void TearDown() override {
+    LevelAssetsTest::TearDown();
+    Platform::KeyValueStore::CloseShared();
+  }
+  TempDir store;
+};
+
+TEST_F(MainSceneTest, MainSceneBuildsTheFirstLevelAndBindsTheRunner) {
+  engine().LoadScene("Scenes/Main");
+  // Creation order: the managers SceneManager reads, and the runner, come before it.
+  std::vector<std::string> order;
+  for (const GameObject* root : scene().roots()) order.push_back(root->name());
+  auto index = [&](const std::string& name) {
+    return std::find(order.begin(), order.end(), name) - order.begin();
+  };
+  for (const char* before :
+       {"LevelManager", "EnvironmentManager", "GameManager", "RunnerPath", "MainCamera", "Canvas"})
+    EXPECT_LT(index(before), index("SceneManager")) << before;
+  EXPECT_LT(index("LevelManager"), index("EnvironmentManager"));
+  EXPECT_LT(index("EnvironmentManager"), index("GameManager"));
+
+  // The camera rig hides the underwater look at creation, so it is found among the roots.
+  ASSERT_LT(index("PostProcessing"), static_cast<std::ptrdiff_t>(order.size()));
+  EXPECT_EQ(scene().roots()[static_cast<std::size_t>(index("PostProcessing"))]->tag(),
+            "PostProcessing");
+  ASSERT_NE(scene().Find("Canvas"), nullptr);
+  EXPECT_NE(scene().Find("Canvas")->GetComponent<Platform::RectTransform>(), nullptr);
+  GameObject* runner = scene().FindWithTag("Player");
+  ASSERT_NE(runner, nullptr);
+  auto* body = runner->GetComponent<Platform::Rigidbody>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_FALSE(body->useGravity);
+  auto* follower =
+      runner->transform().parent()->gameObject().GetComponent<Platform::PathFollower>();
+  ASSERT_NE(follower, nullptr);
+
+  Manager::SceneManager& scenes = Manager::SceneManager::Instance();
+  ASSERT_NE(scenes.scene.get(), nullptr);
+  EXPECT_EQ(scenes.scene->name(), "L1(Clone)");
+  EXPECT_EQ(follower->path(), scenes.scene->GetComponent<Platform::SplinePath>());
+  ASSERT_EQ(scenes.Items.size(), 3u);
+  EXPECT_EQ(scenes.Items[0]->GetComponent<ObjectBehaviour>()->itemType, ItemType::Coin);
+  EXPECT_LT(scenes.Items[1]->GetComponent<ObjectBehaviour>()->point, 0);
+  EXPECT_GT(scenes.Items[2]->GetComponent<ObjectBehaviour>()->point, 0);
+  EXPECT_EQ(scenes.Water->activeSelf(), Data::Config::DefaultWay() == Way::Swim);
+  EXPECT_EQ(Manager::LevelManager::Instance().Levels.size(), std::size(kLevels));
+  // Every anchor received its pickup or coin; group nodes hold their anchors.
+  for (const auto* points : {&scenes.MorePoints, &scenes.LessPoints, &scenes.CoinPoints})
+    for (std::size_t i = 1; i < points->size(); ++i) {
+      const Transform& entry = (*points)[i].Require();
+      ASSERT_GE(entry.childCount(), 1) << entry.gameObject().name();
+      if (entry.childCount() == 1) {
+        EXPECT_NE(entry.GetChild(0).gameObject().GetComponent<ObjectBehaviour>(), nullptr)
+            << entry.gameObject().name();
+      }
+    }
+  engine().StepFrames(2);
+}
+
+}  // namespace
+}  // namespace Quorvel::Testing

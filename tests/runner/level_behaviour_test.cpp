@@ -1,0 +1,200 @@
+#include "runner/level_behaviour.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "platform/app/random.h"
+#include "platform/render/mesh_renderer.h"
+#include "runner_fixture.h"
+
+namespace Quorvel::Behaviour {
+namespace {
+
+using Platform::GameObject;
+
+class LevelBehaviourTest : public Testing::RunnerTest {
+ protected:
+  void SetUp() override {
+    RunnerTest::SetUp();
+    GameObject& runner = MakeDormant("Runner");
+    body = &runner.AddComponent<LevelBehaviour>();
+    auto one = [&](const char* name) {
+      parts[name] = &Make(name, &runner);
+      return LevelBehaviour::Object(parts[name]);
+    };
+    auto group = [&](const char* name) { return LevelBehaviour::Group{one(name)}; };
+    body->Heads = group("Heads");
+    body->Tui = group("Tui");
+    body->Arms = one("Arms");
+    body->Part = one("Part");
+    body->SwimHeads = one("SwimHeads");
+    body->SwimGrow2 = group("SwimGrow2");
+    body->SwimGrow3 = one("SwimGrow3");
+    body->SwimParts = group("SwimParts");
+    body->FlyHeads = group("FlyHeads");
+    body->FlyTui = group("FlyTui");
+    body->FlyPaws = group("FlyPaws");
+    body->FlyWings = one("FlyWings");
+    body->FlyParts = one("FlyParts");
+    for (int i = 0; i < 12; ++i) body->Maos.emplace_back(&Make("Mao" + std::to_string(i), &runner));
+    GameObject& skin = Make("Skin", &runner);
+    auto& renderer = skin.AddComponent<Platform::SkinnedMeshRenderer>();
+    skinMaterial = std::make_shared<Platform::Material>("Body");
+    skinMaterial->SetFloat(LevelBehaviour::kChangeOffset, 0);
+    renderer.SetSharedMaterial(skinMaterial);
+    body->Lins.emplace_back(&skin);
+    runner.SetActive(true);  // creation: Init
+  }
+
+  // The body parts shown, by name (the Maos aside).
+  std::set<std::string> Shown() const {
+    std::set<std::string> out;
+    for (const auto& [name, go] : parts)
+      if (go->activeSelf()) out.insert(name);
+    return out;
+  }
+  float Size(const char* name) { return parts.at(name)->transform().localScale().x; }
+  int MaosShown() const {
+    int n = 0;
+    for (const auto& m : body->Maos) n += m->activeSelf() ? 1 : 0;
+    return n;
+  }
+  void Apply(std::initializer_list<int> values) {
+    for (int v : values) body->Transformation(v);
+    Frames(20);  // the 0.2 s growth tweens end
+  }
+
+  LevelBehaviour* body = nullptr;
+  std::map<std::string, GameObject*> parts;
+  std::shared_ptr<Platform::Material> skinMaterial;
+};
+
+TEST(LevelBehaviourStage, StageAndFractionOfAGrowthValue) {
+  const std::pair<int, int> stages[] = {{0, 0},   {49, 0},    {-49, 0},  {50, 1},  {-50, -1},
+                                        {99, 1},  {100, 2},   {149, 2},  {150, 3}, {199, 3},
+                                        {200, 4}, {-199, -3}, {-200, -4}};
+  for (const auto& [p, stage] : stages) EXPECT_EQ(LevelBehaviour::StageOf(p), stage) << p;
+  EXPECT_FLOAT_EQ(LevelBehaviour::StageFraction(75), 0.5f);
+  EXPECT_FLOAT_EQ(LevelBehaviour::StageFraction(-90), 0.8f);
+  EXPECT_FLOAT_EQ(LevelBehaviour::StageFraction(199), 0.98f);
+  EXPECT_FLOAT_EQ(LevelBehaviour::StageFraction(200), 0.0f);
+}
+
+TEST_F(LevelBehaviourTest, InitShowsTheBaseForm) {
+  EXPECT_EQ(Shown(), (std::set<std::string>{"Heads", "Tui", "Arms", "Part"}));
+  EXPECT_EQ(MaosShown(), 0);
+}
+
+TEST_F(LevelBehaviourTest, OneStageAtATimeGivesEachStagesLook) {
+  using Set = std::set<std::string>;
+  struct Step {
+    int value;
+    Set shown;
+  };
+  const Step fly[] = {
+      {60, {"FlyHeads", "FlyTui", "Arms", "Part"}},
+      {110, {"FlyHeads", "FlyTui", "FlyPaws", "Part"}},
+      {120, {"FlyHeads", "FlyTui", "FlyPaws", "Part", "FlyWings"}},
+      {160, {"FlyHeads", "FlyTui", "FlyPaws", "Part", "FlyWings"}},
+      {200, {"FlyHeads", "FlyTui", "FlyPaws", "FlyWings", "FlyParts"}},
+  };
+  for (const Step& s : fly) {
+    Apply({s.value});
+    EXPECT_EQ(Shown(), s.shown) << s.value;
+  }
+  body->Init();
+  const Step swim[] = {
+      {-60, {"SwimHeads", "Tui", "Arms", "Part"}},
+      {-75, {"SwimHeads", "SwimGrow2", "Tui", "Arms", "Part"}},
+      {-110, {"SwimHeads", "SwimGrow2", "Tui", "Arms", "Part"}},
+      {-125, {"SwimHeads", "SwimGrow2", "SwimGrow3", "Tui", "Arms", "Part"}},
+      {-160, {"SwimHeads", "SwimGrow2", "SwimGrow3", "Tui", "Arms", "Part"}},
+      {-200, {"SwimHeads", "SwimGrow2", "SwimGrow3", "SwimParts"}},
+  };
+  for (const Step& s : swim) {
+    Apply({s.value});
+    EXPECT_EQ(Shown(), s.shown) << s.value;
+  }
+  EXPECT_FLOAT_EQ(Size("SwimGrow2"), 1.0f);
+  EXPECT_FLOAT_EQ(Size("SwimGrow3"), 1.0f);
+}
+
+TEST_F(LevelBehaviourTest, GradualPartsGrowFromTheSecondValueInsideTheirStage) {
+  Apply({80});  // fly stage 1 has no gradual part
+  EXPECT_FALSE(parts["FlyWings"]->activeSelf());
+  body->Init();
+  Apply({-40, -60});
+  EXPECT_FALSE(parts["SwimGrow2"]->activeSelf());
+  Apply({-75});
+  EXPECT_NEAR(Size("SwimGrow2"), 0.5f, 1e-5f);
+  Apply({-110, -90});  // back from stage -2: the fraction at once
+  EXPECT_NEAR(Size("SwimGrow2"), 0.8f, 1e-5f);
+  body->Init();
+  Apply({60, 110, 130});
+  EXPECT_NEAR(Size("FlyWings"), 0.6f, 1e-5f);
+}
+
+TEST_F(LevelBehaviourTest, PairsOutsideTheTableSwapNothing) {
+  Apply({60});
+  const auto before = Shown();
+  Apply({-60});  // stage 1 straight to -1
+  EXPECT_EQ(Shown(), before);
+  body->Init();
+  Apply({160});  // 0 straight to 3
+  EXPECT_EQ(Shown(), (std::set<std::string>{"Heads", "Tui", "Arms", "Part"}));
+}
+
+TEST_F(LevelBehaviourTest, MaosPiecesFollowRisesAndFalls) {
+  Platform::Random::Seed(7);
+  for (int round = 0; round < 20; ++round) {
+    body->Init();
+    Apply({20});
+    Apply({30});
+    const int shown = MaosShown();
+    EXPECT_GE(shown, 1);  // the first draw of a rise always finds a free piece
+    EXPECT_LE(shown, 6);
+    EXPECT_EQ(static_cast<std::size_t>(shown), body->Indexs.size());
+    const std::vector<int> before = body->Indexs;
+    Apply({20});  // a fall hides the last two drawn
+    EXPECT_EQ(body->Indexs, std::vector<int>(before.begin(), before.end() - 2));
+    for (int k : {before.end()[-1], before.end()[-2]})
+      EXPECT_FALSE(body->Maos[static_cast<std::size_t>(k)]->activeSelf());
+    EXPECT_EQ(body->Progress, 20);
+  }
+  // One piece shown: a fall hides just that one; an equal value counts as a fall.
+  body->Init();
+  body->Indexs = {3};
+  body->Maos[3]->SetActive(true);
+  Apply({0});
+  EXPECT_TRUE(body->Indexs.empty());
+  EXPECT_EQ(MaosShown(), 0);
+}
+
+TEST_F(LevelBehaviourTest, NegativeValuesNeverTouchMaosAndPositiveNeverTheSkin) {
+  Apply({-30, -80});
+  EXPECT_EQ(MaosShown(), 0);
+  EXPECT_EQ(body->Progress, 0);
+  EXPECT_FLOAT_EQ(skinMaterial->GetFloat("_ChangeOffset"), 0.4f);
+  Apply({-200});
+  EXPECT_FLOAT_EQ(skinMaterial->GetFloat("_ChangeOffset"), 1.0f);
+  Apply({50});
+  EXPECT_FLOAT_EQ(skinMaterial->GetFloat("_ChangeOffset"), 1.0f);
+  body->Init();
+  Frames(20);
+  EXPECT_FLOAT_EQ(skinMaterial->GetFloat("_ChangeOffset"), 0.0f);
+}
+
+TEST_F(LevelBehaviourTest, InitLetsHiddenPiecesBeDrawnAgain) {
+  body->Maos.resize(1);
+  Apply({10});
+  EXPECT_EQ(body->Indexs, std::vector<int>{0});
+  body->Init();
+  Apply({10});
+  EXPECT_EQ(body->Indexs, std::vector<int>{0});
+  EXPECT_TRUE(body->Maos[0]->activeSelf());
+}
+
+}  // namespace
+}  // namespace Quorvel::Behaviour

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Writes the window templates assets/UI/*.json (prefabs on the 1080 x 1920 canvas).
+
+The child names are the ones the windows look up; the rest is decoration. Run from the
+repository root: python3 tools/ui_templates.py
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "UI")
+UI_LAYER = 5
+WHITE = [1, 1, 1, 1]
+GOLD = [1.0, 0.84, 0.25, 1]
+CAPTION = "UI/Materials/CaptionText"
+PROMPT = "UI/Materials/PromptText"
+MIDDLE_LEFT = 3
+
+
+def rect(anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
+    return {"type": "RectTransform", "anchorMin": list(anchor_min),
+            "anchorMax": list(anchor_max or anchor_min), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def stretch():
+    return rect((0, 0), (1, 1), size=(0, 0))
+
+
+def node(name, components, children=None, active=True):
+    out = {"name": name, "layer": UI_LAYER, "components": components}
+    if not active:
+        out["active"] = False
+    if children:
+        out["children"] = children
+    return out
+
+
+def image(color=WHITE, sprite=None, catches=False, **extra):
+    out = {"type": "Image", "color": color, "raycastTarget": catches, "sprite": sprite}
+    out.update(extra)
+    return out
+
+
+def text(value, size, color=WHITE, material=CAPTION, rich=False, alignment=4):
+    return {"type": "Text", "text": value, "fontSize": size, "color": color,
+            "alignment": alignment, "richText": rich, "material": material}
+
+
+def label(name, value, size, pos, box, color=WHITE, **kw):
+    return node(name, [rect(pos=pos, size=box), text(value, size, color, **kw)])
+
+
+def button(name, sprite, caption, pos):
+    return node(name, [rect(pos=pos, size=(560, 175)), image(sprite=sprite, catches=True),
+                       {"type": "Button"}],
+                [node("Label", [rect(pos=(0, 6), size=(520, 140)), text(caption, 80)])])
+
+
+def window(name, children):
+    return {"kind": "prefab", "root": node(name, [stretch()], children)}
+
+
+MAIN = window("Main", [
+    # The tap area: the whole screen, invisible.
+    node("Mask", [stretch(), image([0, 0, 0, 0], catches=True), {"type": "Button"}]),
+    node("Shade", [rect((0, 0), (1, 0), pivot=(0.5, 0), size=(0, 760)),
+                   image([0.02, 0.05, 0.15, 0.35])]),
+    label("Logo", "QUORVEL", 160, (0, 560), (1000, 220), GOLD),
+    label("Subtitle", "Grow wings or fins. Pick your way!", 50, (0, 420), (1000, 90)),
+    label("LevelText", "Level 1", 100, (0, -300), (800, 150)),
+    label("Tip", "TAP TO START", 88, (0, -520), (1000, 150), [1, 0.93, 0.35, 1],
+          material=PROMPT, rich=True),
+    label("Hint", "Slide to steer", 46, (0, -650), (800, 80), [1, 1, 1, 0.8]),
+    # The haptics toggle, top right, above the tap area.
+    node("Vibrator", [rect((1, 1), pivot=(1, 1), pos=(-40, -40), size=(140, 140)),
+                      image(sprite="UI/Textures/VibratorOn", catches=True), {"type": "Button"},
+                      {"type": "VibratorBtnUI", "vibratorOnSprite": "UI/Textures/VibratorOn",
+                       "vibratorOffSprite": "UI/Textures/VibratorOff"}]),
+])
+
+RUNNING = window("Running", [
+    node("LevelText", [rect((0.5, 1), pos=(0, -190), size=(700, 120)), text("Level 1", 76)]),
+    # The growth bar: floats over the runner, stands upright as the finale's gauge.
+    node("Progress", [rect(pos=(0, 200), size=(320, 130))], [
+        node("Back", [rect(pos=(0, -28), size=(284, 40)), image([0, 0, 0, 0.55], "UI/Textures/Bar")]),
+        node("ProgressImage", [rect(pos=(0, -28), size=(276, 32)),
+                               image([0.35, 0.95, 0.45, 1], "UI/Textures/Bar", imageType=1,
+                                     fillMethod=0, fillOrigin=0, fillAmount=0)]),
+        label("ProgressTitle", "Common", 46, (0, 24), (320, 60)),
+        label("ProgressText", "+10", 64, (0, 92), (260, 84), [0, 1, 0, 1]),
+    ]),
+    label("Tip", "TAP AND HOLD!", 92, (0, -420), (1000, 150), [1, 0.93, 0.35, 1],
+          material=PROMPT, rich=True),
+])
+
+GLOBLE = window("Globle", [
+    # The counter, top left.
+    node("CoinPoint", [rect((0, 1), pivot=(0, 1), pos=(40, -40), size=(320, 104))], [
+        node("Back", [stretch(), image([0, 0, 0, 0.4], "UI/Textures/Bar")]),
+        node("Coin", [rect((0, 0.5), pivot=(0, 0.5), pos=(6, 0), size=(92, 92)),
+                      image(sprite="Coin")]),
+        node("Count", [rect((0, 0.5), pivot=(0, 0.5), pos=(112, 0), size=(200, 90)),
+                       text("0", 58, alignment=MIDDLE_LEFT)]),
+    ]),
+    # Where flying coins burst out.
+    node("CreateCoinPoint", [rect(size=(10, 10))]),
+    # The multiplied reward, shown over the success screen.
+    node("GetCoin", [rect(pos=(0, 110), size=(640, 190))], [
+        node("Coin", [rect(pos=(-190, 0), size=(140, 140)), image(sprite="Coin")]),
+        node("Text", [rect((0.5, 0.5), pivot=(0, 0.5), pos=(-100, 0), size=(400, 160)),
+                      text("0", 120, GOLD, alignment=MIDDLE_LEFT)]),
+    ]),
+])
+
+COMPLETE = window("Complete", [
+    node("Shade", [stretch(), image([0.02, 0.04, 0.12, 0.6])]),
+    node("Ribbon", [rect(pos=(0, 520), size=(960, 210)), image([1.0, 0.62, 0.12, 1], "UI/Textures/Bar")]),
+    label("Title", "LEVEL COMPLETE!", 104, (0, 526), (940, 170)),
+    label("Reward", "REWARD", 58, (0, 290), (600, 90), [1, 1, 1, 0.9]),
+    button("Next", "UI/Textures/ButtonGreen", "NEXT", (0, -320)),
+])
+
+FAIL = window("Fail", [
+    node("Shade", [stretch(), image([0.18, 0.02, 0.02, 0.6])]),
+    label("Title", "LEVEL FAILED", 110, (0, 430), (940, 170), [1, 0.38, 0.32, 1]),
+    label("Message", "Your form did not match the way!", 52, (0, 270), (1000, 90)),
+    button("Retry", "UI/Textures/ButtonOrange", "RETRY", (0, -320)),
+])
+
+
+def main():
+    for name, prefab in (("Main", MAIN), ("Running", RUNNING), ("Globle", GLOBLE),
+                         ("Complete", COMPLETE), ("Fail", FAIL)):
+        with open(os.path.join(ROOT, name + ".json"), "w") as f:
+            json.dump(prefab, f, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()

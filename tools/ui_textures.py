@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Draws the window pictures (coin, haptics toggle, buttons) into assets/ as PNG files.
+
+Plain Python: anti-aliased shapes from signed distances, written with zlib. Run from the
+repository root: python3 tools/ui_textures.py
+"""
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+
+def write_png(path, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            r, g, b, a = pixel(x + 0.5, y + 0.5)
+            rows += bytes(max(0, min(255, int(round(c * 255)))) for c in (r, g, b, a))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+    png += chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def cover(distance):
+    """Coverage of a pixel whose centre lies `distance` outside a shape's edge."""
+    return max(0.0, min(1.0, 0.5 - distance))
+
+
+def over(top, bottom):
+    """`top` (straight alpha) composited over `bottom`."""
+    ta, ba = top[3], bottom[3]
+    a = ta + ba * (1 - ta)
+    if a <= 0:
+        return (0, 0, 0, 0)
+    return tuple((top[i] * ta + bottom[i] * ba * (1 - ta)) / a for i in range(3)) + (a,)
+
+
+def with_alpha(color, alpha):
+    return color[:3] + (color[3] * alpha,)
+
+
+def rounded_box(x, y, cx, cy, hw, hh, radius):
+    qx = abs(x - cx) - (hw - radius)
+    qy = abs(y - cy) - (hh - radius)
+    outside = math.hypot(max(qx, 0), max(qy, 0))
+    return outside + min(max(qx, qy), 0) - radius
+
+
+def coin(x, y):
+    size = 128
+    c = size / 2
+    d = math.hypot(x - c, y - c)
+    px = (0, 0, 0, 0)
+    px = over(with_alpha((0.55, 0.33, 0.02, 1), cover(d - 62)), px)           # dark rim
+    px = over(with_alpha((0.98, 0.73, 0.10, 1), cover(d - 56)), px)           # gold face
+    px = over(with_alpha((1.00, 0.86, 0.30, 1), cover(d - 44)), px)           # raised centre
+    px = over(with_alpha((0.85, 0.55, 0.05, 1), cover(abs(d - 44) - 2.5)), px)  # inner ring
+    # A five-pointed star in the centre.
+    angle = math.atan2(c - y, x - c)
+    sector = (angle + math.pi / 2) % (2 * math.pi / 5) - math.pi / 5
+    radius = 26 * (0.55 + 0.45 * abs(math.cos(sector * 2.5)) ** 3)
+    px = over(with_alpha((0.80, 0.48, 0.02, 1), cover(d - radius)), px)
+    # Shine, top left.
+    shine = math.hypot(x - 44, y - 40) - 14
+    px = over(with_alpha((1, 1, 0.9, 0.55), cover(shine)), px)
+    return px
+
+
+def toggle(on):
+    face = (0.20, 0.75, 0.35, 1) if on else (0.55, 0.55, 0.58, 1)
+
+    def pixel(x, y):
+        px = (0, 0, 0, 0)
+        px = over(with_alpha((0, 0, 0, 0.35), cover(rounded_box(x, y, 64, 68, 58, 58, 24))), px)
+        px = over(with_alpha(face, cover(rounded_box(x, y, 64, 62, 58, 58, 24))), px)
+        # A phone.
+        px = over(with_alpha((1, 1, 1, 1), cover(rounded_box(x, y, 64, 62, 17, 30, 6))), px)
+        px = over(with_alpha(face, cover(rounded_box(x, y, 64, 58, 11, 20, 2))), px)
+        if on:  # vibration waves either side
+            for side in (-1, 1):
+                for k, off in enumerate((28, 38)):
+                    d = math.hypot(x - 64, (y - 62) * 0.8)
+                    arc = abs(d - off) - 2.5
+                    if (x - 64) * side > 18 and abs(y - 62) < 18 - k * 2:
+                        px = over(with_alpha((1, 1, 1, 1), cover(arc)), px)
+        else:  # a slash
+            t = ((x - 34) * 0.7071 + (y - 32) * 0.7071)
+            n = abs((x - 34) * 0.7071 - (y - 32) * 0.7071)
+            if -4 < t < 88:
+                px = over(with_alpha((0.85, 0.15, 0.15, 1), cover(n - 5)), px)
+        return px
+
+    return pixel
+
+
+def button(face, width=512, height=160):
+    hw, hh = width / 2 - 6, height / 2 - 10
+    dark = tuple(c * 0.7 for c in face[:3]) + (1,)
+
+    def pixel(x, y):
+        px = (0, 0, 0, 0)
+        px = over(with_alpha(dark, cover(rounded_box(x, y, width / 2, height / 2 + 6, hw, hh, hh))), px)
+        px = over(with_alpha(face, cover(rounded_box(x, y, width / 2, height / 2 - 2, hw, hh, hh))), px)
+        gloss = rounded_box(x, y, width / 2, height / 2 - 26, hw - 24, hh * 0.35, hh * 0.35)
+        px = over(with_alpha((1, 1, 1, 0.22), cover(gloss)), px)
+        return px
+
+    return pixel
+
+
+def bar(x, y):
+    return with_alpha((1, 1, 1, 1), cover(rounded_box(x, y, 128, 16, 124, 12, 12)))
+
+
+def main():
+    write_png(os.path.join(ROOT, "Coin.png"), 128, 128, coin)
+    textures = os.path.join(ROOT, "UI", "Textures")
+    write_png(os.path.join(textures, "VibratorOn.png"), 128, 128, toggle(True))
+    write_png(os.path.join(textures, "VibratorOff.png"), 128, 128, toggle(False))
+    write_png(os.path.join(textures, "ButtonGreen.png"), 512, 160, button((0.22, 0.78, 0.36, 1)))
+    write_png(os.path.join(textures, "ButtonOrange.png"), 512, 160, button((1.0, 0.55, 0.15, 1)))
+    write_png(os.path.join(textures, "Bar.png"), 256, 32, bar)
+
+
+if __name__ == "__main__":
+    main()
