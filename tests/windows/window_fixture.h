@@ -1,0 +1,121 @@
+#pragma once
+// The window fixture: the game started headless on the world test scene (tests/fixtures/world,
+// a small main scene with its managers, canvas and levels) together with the game's real
+// window templates and pictures (assets/UI, assets/Coin), copied into one temporary asset
+// folder; the game's store in a temporary folder. Every process-wide manager starts empty.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/coroutine/coroutine_manager.h"
+#include "core/message/message_manager.h"
+#include "flow/play_state_manager.h"
+#include "flow/vibrator_manager.h"
+#include "platform/gui/button.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/rect_transform.h"
+#include "platform/haptics/haptics.h"
+#include "platform/haptics/recording_haptics.h"
+#include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
+#include "platform/scene/scene.h"
+#include "platform/store/key_value_store.h"
+#include "support/test_engine.h"
+#include "ui/ui_data_manager.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_panel_manager.h"
+
+namespace Quorvel::Testing {
+
+// Forgets everything the process-wide managers hold, as a fresh process would.
+inline void ResetGameSingletons() {
+  Message::MessageManager::Instance().Clear();
+  auto& scheduler = Coroutine::CoroutineManager::Instance();
+  for (int i = 0; i < 100000 && scheduler.RunningCount() > 0; ++i) scheduler.UpdateCoroutine();
+  Manager::UIManager::Instance().UIMap.clear();
+  Manager::UIDataManager::Instance().ComDataMap.clear();
+  while (Manager::UIPanelManager::Instance().Count() > 0) Manager::UIPanelManager::Instance().PopUI();
+  Manager::PlayStateManager::Instance().Switch(Enum::PlayState::Wait);
+  VibratorManager::ResetState();
+}
+
+class WindowTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    ResetGameSingletons();
+    Platform::KeyValueStore::OpenShared(storeDir.path() / Platform::KeyValueStore::kFileName);
+    namespace fs = std::filesystem;
+    const fs::copy_options all = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    fs::copy(FixturesDir() / "world", assetDir.path(), all);
+    fs::create_directories(assetDir.path() / "UI");
+    fs::copy(AssetsDir() / "UI", assetDir.path() / "UI", all);
+    fs::copy_file(AssetsDir() / "Coin.png", assetDir.path() / "Coin.png");
+    RestartWith(assetDir.path());
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    ResetGameSingletons();
+    Platform::KeyValueStore::CloseShared();
+  }
+
+  // The scene starts: the managers build the first level and the game manager the windows.
+  void LoadMain() { engine().LoadScene("Scenes/Main"); }
+
+  template <class W>
+  static std::shared_ptr<W> Window(Enum::WinEnum id) {
+    auto it = Manager::UIManager::Instance().UIMap.find(id);
+    if (it == Manager::UIManager::Instance().UIMap.end()) return nullptr;
+    return std::dynamic_pointer_cast<W>(it->second);
+  }
+  static bool Visible(Enum::WinEnum id) {
+    return Manager::UIManager::Instance().UIMap.at(id)->gameObject()->activeSelf();
+  }
+
+  // Scheduler passes.
+  static void Passes(int n) {
+    for (int i = 0; i < n; ++i) Coroutine::CoroutineManager::Instance().UpdateCoroutine();
+  }
+
+  Platform::Canvas& canvas() { return *scene().Find("Canvas")->GetComponent<Platform::Canvas>(); }
+
+  // A press and a release of the engine's pointer on the centre of `button`, one frame each.
+  void Click(const Platform::Button& button) {
+    const auto* rect = button.gameObject().GetComponent<Platform::RectTransform>();
+    const auto corners = rect->GetWorldCorners();
+    const glm::vec2 centre = (glm::vec2(corners[0]) + glm::vec2(corners[2])) * 0.5f;
+    Platform::ScriptedInput& pointer = *engine().Get<Platform::Input>().scripted();
+    pointer.Press(centre);
+    engine().StepFixed();
+    pointer.Lift();
+    engine().StepFixed();
+  }
+
+  Platform::RecordingHaptics& haptics() {
+    return dynamic_cast<Platform::RecordingHaptics&>(engine().Get<Platform::Haptics>().backend());
+  }
+
+  static void Send(int code) { Message::MessageManager::Instance().SendMsg(code); }
+  template <class E, class T>
+  static void Send(E code, T&& payload) {
+    Message::MessageManager::Instance().SendMsg(code, std::forward<T>(payload));
+  }
+
+  TempDir storeDir;
+  TempDir assetDir;
+};
+
+// Every code sent on the bus under the watched codes, in order.
+struct CodeRecorder {
+  explicit CodeRecorder(std::initializer_list<int> codes) {
+    for (int code : codes)
+      Message::MessageManager::Instance().RegisterListener(
+          code, Message::MsgDeletege::From([this](const Message::Msg& m) { sent.push_back(m.Type()); }));
+  }
+  std::vector<int> sent;
+};
+
+}  // namespace Quorvel::Testing
