@@ -13,6 +13,7 @@
 #include "flow/config.h"
 #include "flow/level_manager.h"
 #include "platform/anim/animator.h"
+#include "platform/gui/rect_transform.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
 #include "platform/physics/colliders.h"
@@ -265,6 +266,8 @@ TEST_F(MainSceneTest, MainSceneBuildsTheFirstLevelAndBindsTheRunner) {
   EXPECT_LT(index("EnvironmentManager"), index("GameManager"));
 
   ASSERT_NE(scene().FindWithTag("PostProcessing"), nullptr);
+  ASSERT_NE(scene().Find("Canvas"), nullptr);
+  EXPECT_NE(scene().Find("Canvas")->GetComponent<Platform::RectTransform>(), nullptr);
   GameObject* runner = scene().FindWithTag("Player");
   ASSERT_NE(runner, nullptr);
   auto* body = runner->GetComponent<Platform::Rigidbody>();
@@ -289,9 +292,10 @@ TEST_F(MainSceneTest, MainSceneBuildsTheFirstLevelAndBindsTheRunner) {
     for (std::size_t i = 1; i < points->size(); ++i) {
       const Transform& entry = (*points)[i].Require();
       ASSERT_GE(entry.childCount(), 1) << entry.gameObject().name();
-      if (entry.childCount() == 1)
+      if (entry.childCount() == 1) {
         EXPECT_NE(entry.GetChild(0).gameObject().GetComponent<ObjectBehaviour>(), nullptr)
             << entry.gameObject().name();
+      }
     }
   engine().StepFrames(2);
 }
