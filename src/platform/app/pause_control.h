@@ -26,8 +26,11 @@ class PauseControl final : public EngineSystem {
   void FocusLost() { Pause(); }
 
  private:
+  void DrawOverlay();
+
   Engine& engine_;
   int windowListener_ = 0;
+  int panel_ = 0;
 };
 
 }  // namespace Quorvel::Platform
