@@ -63,9 +63,11 @@ TEST_F(RegistryTest, StartUpMakesTheFiveWindowsInDeclarationOrderUnderTheCanvas)
     names.push_back(canvasRoot.GetChild(i).gameObject().name());
   EXPECT_EQ(names, (std::vector<std::string>{"Complete", "Fail", "Globle", "Main", "Running"}));
 
-  const std::pair<WinEnum, std::string> declared[] = {
-      {WinEnum::Success, "UI/Complete"}, {WinEnum::Fail, "UI/Fail"}, {WinEnum::Globle, "UI/Globle"},
-      {WinEnum::Main, "UI/Main"},        {WinEnum::Running, "UI/Running"}};
+  const std::pair<WinEnum, std::string> declared[] = {{WinEnum::Success, "UI/Complete"},
+                                                      {WinEnum::Fail, "UI/Fail"},
+                                                      {WinEnum::Globle, "UI/Globle"},
+                                                      {WinEnum::Main, "UI/Main"},
+                                                      {WinEnum::Running, "UI/Running"}};
   for (const auto& [id, path] : declared) {
     const auto window = ui.GetUI(id);
     ASSERT_TRUE(window) << path;
@@ -123,10 +125,11 @@ TEST_F(RegistryTest, FailureTableLogLines) {
   data.Remove(*other);
   EXPECT_EQ(log.Count(Level::Error, "ComMap dont contain Quorvel.UIFramework.MainPanel"), 2u);
 
-  Platform::GameObject* runningObject = ui.GetUI(WinEnum::Running)->gameObject();
+  const Platform::Ref<Platform::GameObject> runningObject =
+      ui.GetUI(WinEnum::Running)->gameObject();
   ui.DestoryUI(WinEnum::Running);
   engine().StepFixed();
-  EXPECT_EQ(Platform::Ref<Platform::GameObject>(runningObject).get(), nullptr);
+  EXPECT_EQ(runningObject.get(), nullptr);
   log.Clear();
   EXPECT_EQ(ui.GetUI(WinEnum::Running), nullptr);
   EXPECT_EQ(log.lines().at(0).text, red + "UI dont contains Running</color>");
@@ -139,7 +142,8 @@ TEST_F(RegistryTest, NoCanvasIsLoggedAndTheWindowIsLeftIncomplete) {
   LoadMain();
   canvas().gameObject().SetActive(false);
   const auto window = std::make_shared<UIFramework::MainPanel>();
-  UIDataManager::Instance().Register(window, Data::WinData(WinEnum::Main, "UI/Main", WinType::Normal));
+  UIDataManager::Instance().Register(window,
+                                     Data::WinData(WinEnum::Main, "UI/Main", WinType::Normal));
   Capture log;
   EXPECT_THROW(window->Awake(), Platform::MissingReferenceError);
   ASSERT_FALSE(log.lines().empty());
@@ -149,7 +153,7 @@ TEST_F(RegistryTest, NoCanvasIsLoggedAndTheWindowIsLeftIncomplete) {
 }
 
 TEST_F(RegistryTest, MissingTemplatesLeaveOnlyThoseWindowsIncomplete) {
-  std::filesystem::remove(assetDir.path() / "UI" / "Fail.json");
+  std::filesystem::remove(UseAssetCopy() / "UI" / "Fail.json");
   Capture log;
   LoadMain();
   EXPECT_TRUE(log.Contains(Level::Error, "Quorvel.UIFramework.FailPanel could not be built"));

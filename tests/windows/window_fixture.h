@@ -1,8 +1,8 @@
 #pragma once
-// The window fixture: the game started headless on the world test scene (tests/fixtures/world,
-// a small main scene with its managers, canvas and levels) together with the game's real
-// window templates and pictures (assets/UI, assets/Coin), copied into one temporary asset
-// folder; the game's store in a temporary folder. Every process-wide manager starts empty.
+// The window fixture: the game started headless on its real asset folder (the main scene,
+// the window templates and pictures), the game's store in a temporary folder. Every
+// process-wide manager starts empty. A test that must change assets works on a copy
+// (UseAssetCopy).
 
 #include <gtest/gtest.h>
 
@@ -35,10 +35,17 @@ namespace Quorvel::Testing {
 inline void ResetGameSingletons() {
   Message::MessageManager::Instance().Clear();
   auto& scheduler = Coroutine::CoroutineManager::Instance();
-  for (int i = 0; i < 100000 && scheduler.RunningCount() > 0; ++i) scheduler.UpdateCoroutine();
+  // Routines left by an earlier test end here; one that fails (its engine is gone) is dropped.
+  for (int i = 0; i < 100000 && scheduler.RunningCount() > 0; ++i) {
+    try {
+      scheduler.UpdateCoroutine();
+    } catch (const std::exception&) {
+    }
+  }
   Manager::UIManager::Instance().UIMap.clear();
   Manager::UIDataManager::Instance().ComDataMap.clear();
-  while (Manager::UIPanelManager::Instance().Count() > 0) Manager::UIPanelManager::Instance().PopUI();
+  while (Manager::UIPanelManager::Instance().Count() > 0)
+    Manager::UIPanelManager::Instance().PopUI();
   Manager::PlayStateManager::Instance().Switch(Enum::PlayState::Wait);
   VibratorManager::ResetState();
 }
@@ -48,18 +55,30 @@ class WindowTest : public EngineTest {
   void SetUp() override {
     ResetGameSingletons();
     Platform::KeyValueStore::OpenShared(storeDir.path() / Platform::KeyValueStore::kFileName);
-    namespace fs = std::filesystem;
-    const fs::copy_options all = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    fs::copy(FixturesDir() / "world", assetDir.path(), all);
-    fs::create_directories(assetDir.path() / "UI");
-    fs::copy(AssetsDir() / "UI", assetDir.path() / "UI", all);
-    fs::copy_file(AssetsDir() / "Coin.png", assetDir.path() / "Coin.png");
-    RestartWith(assetDir.path());
+    assets_ = AssetsDir();
+    RestartWith(assets_);
+  }
+  // Restarts on a copy of the asset folder and returns it.
+  const std::filesystem::path& UseAssetCopy() {
+    std::filesystem::copy(AssetsDir(), assetDir.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    assets_ = assetDir.path();
+    RestartWith(assets_);
+    return assets_;
   }
   void TearDown() override {
+    ResetGameSingletons();  // pending routines end while their engine still runs
     EngineTest::TearDown();
     ResetGameSingletons();
     Platform::KeyValueStore::CloseShared();
+  }
+
+  // A new process on the same asset folder: empty managers, an empty store unless kept.
+  void Relaunch(bool keepStore = false) {
+    ResetGameSingletons();
+    if (!keepStore) Platform::KeyValueStore::Shared().DeleteAll();
+    RestartWith(assets_);
   }
 
   // The scene starts: the managers build the first level and the game manager the windows.
@@ -94,11 +113,23 @@ class WindowTest : public EngineTest {
     engine().StepFixed();
   }
 
+  // The same press and release handed straight to the canvas, inside no frame.
+  void ClickNow(const Platform::Button& button) {
+    const auto* rect = button.gameObject().GetComponent<Platform::RectTransform>();
+    const auto corners = rect->GetWorldCorners();
+    const glm::vec2 centre = (glm::vec2(corners[0]) + glm::vec2(corners[2])) * 0.5f;
+    canvas().HandlePointer(Platform::PointerPhase::Down, centre);
+    canvas().HandlePointer(Platform::PointerPhase::Up, centre);
+  }
+
   Platform::RecordingHaptics& haptics() {
     return dynamic_cast<Platform::RecordingHaptics&>(engine().Get<Platform::Haptics>().backend());
   }
 
-  static void Send(int code) { Message::MessageManager::Instance().SendMsg(code); }
+  template <class E>
+  static void Send(E code) {
+    Message::MessageManager::Instance().SendMsg(code);
+  }
   template <class E, class T>
   static void Send(E code, T&& payload) {
     Message::MessageManager::Instance().SendMsg(code, std::forward<T>(payload));
@@ -106,6 +137,7 @@ class WindowTest : public EngineTest {
 
   TempDir storeDir;
   TempDir assetDir;
+  std::filesystem::path assets_;
 };
 
 // Every code sent on the bus under the watched codes, in order.
@@ -113,7 +145,8 @@ struct CodeRecorder {
   explicit CodeRecorder(std::initializer_list<int> codes) {
     for (int code : codes)
       Message::MessageManager::Instance().RegisterListener(
-          code, Message::MsgDeletege::From([this](const Message::Msg& m) { sent.push_back(m.Type()); }));
+          code,
+          Message::MsgDeletege::From([this](const Message::Msg& m) { sent.push_back(m.Type()); }));
   }
   std::vector<int> sent;
 };

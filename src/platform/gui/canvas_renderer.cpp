@@ -45,8 +45,8 @@ class CanvasRenderer::Visitor final : public CanvasDrawVisitor {
     } else if (auto* text = dynamic_cast<Text*>(&graphic)) {
       SdfFont* font = owner_.font();
       if (!font || text->text().empty()) return;
-      const Material* material = text->sharedMaterial() ? text->sharedMaterial().get()
-                                                        : owner_.defaultText_.get();
+      const Material* material =
+          text->sharedMaterial() ? text->sharedMaterial().get() : owner_.defaultText_.get();
       owner_.glyphs_.clear();
       owner_.layouter_.Layout(*font, text->text(), text->richText(), text->fontSize(),
                               text->alignment(), rect.rect(), text->color(), owner_.glyphs_);

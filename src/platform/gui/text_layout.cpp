@@ -13,7 +13,11 @@ namespace {
 char32_t NextCodePoint(std::string_view s, std::size_t& i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char lead = byte(i);
-  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  int length = lead < 0x80           ? 1
+               : (lead >> 5) == 0x6  ? 2
+               : (lead >> 4) == 0xE  ? 3
+               : (lead >> 3) == 0x1E ? 4
+                                     : 0;
   if (length == 0 || i + static_cast<std::size_t>(length) > s.size()) {
     ++i;
     return 0xFFFD;
@@ -55,12 +59,20 @@ std::optional<glm::vec4> ParseTagColor(std::string_view value) {
     std::string_view name;
     glm::vec4 color;
   };
-  static const Named kNamed[] = {
-      {"red", {1, 0, 0, 1}},        {"green", {0, 0.5f, 0, 1}},     {"blue", {0, 0, 1, 1}},
-      {"yellow", {1, 1, 0, 1}},     {"white", {1, 1, 1, 1}},        {"black", {0, 0, 0, 1}},
-      {"cyan", {0, 1, 1, 1}},       {"magenta", {1, 0, 1, 1}},      {"grey", {0.5f, 0.5f, 0.5f, 1}},
-      {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}}, {"purple", {0.5f, 0, 0.5f, 1}},
-      {"brown", {0.65f, 0.16f, 0.16f, 1}}, {"lime", {0, 1, 0, 1}}};
+  static const Named kNamed[] = {{"red", {1, 0, 0, 1}},
+                                 {"green", {0, 0.5f, 0, 1}},
+                                 {"blue", {0, 0, 1, 1}},
+                                 {"yellow", {1, 1, 0, 1}},
+                                 {"white", {1, 1, 1, 1}},
+                                 {"black", {0, 0, 0, 1}},
+                                 {"cyan", {0, 1, 1, 1}},
+                                 {"magenta", {1, 0, 1, 1}},
+                                 {"grey", {0.5f, 0.5f, 0.5f, 1}},
+                                 {"gray", {0.5f, 0.5f, 0.5f, 1}},
+                                 {"orange", {1, 0.65f, 0, 1}},
+                                 {"purple", {0.5f, 0, 0.5f, 1}},
+                                 {"brown", {0.65f, 0.16f, 0.16f, 1}},
+                                 {"lime", {0, 1, 0, 1}}};
   for (const Named& n : kNamed)
     if (n.name == value) return n.color;
   return std::nullopt;
@@ -151,7 +163,7 @@ void TextLayouter::Layout(SdfFont& font, std::string_view text, bool richText, f
                                : box.min.y + total;
   float baseline = top - font.ascent() * scale;
   for (const Line& line : lines_) {
-    float x = column == 0 ? box.min.x
+    float x = column == 0   ? box.min.x
               : column == 1 ? box.center().x - line.width * 0.5f
                             : box.max().x - line.width;
     for (int i = line.begin; i < line.end; ++i) {

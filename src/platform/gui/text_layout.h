@@ -21,8 +21,8 @@ namespace Quorvel::Platform {
 class SdfFont;
 
 struct PlacedGlyph {
-  UiRect rect;               // local units
-  glm::vec2 uvMin, uvMax;    // atlas coordinates of the rect's upper-left and lower-right
+  UiRect rect;             // local units
+  glm::vec2 uvMin, uvMax;  // atlas coordinates of the rect's upper-left and lower-right
   glm::vec4 color{1.0f};
 };
 

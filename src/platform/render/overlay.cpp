@@ -8,10 +8,8 @@ void UiDrawList::AddQuad(UiDrawKind kind, const std::shared_ptr<Texture>& textur
   if (draws_.empty() || draws_.back().kind != kind || draws_.back().texture != texture ||
       draws_.back().material != material)
     draws_.push_back({kind, texture, material, static_cast<int>(vertices_.size()), 0});
-  const glm::vec2 uv[4] = {uvLowerLeft,
-                           {uvLowerLeft.x, uvUpperRight.y},
-                           uvUpperRight,
-                           {uvUpperRight.x, uvLowerLeft.y}};
+  const glm::vec2 uv[4] = {
+      uvLowerLeft, {uvLowerLeft.x, uvUpperRight.y}, uvUpperRight, {uvUpperRight.x, uvLowerLeft.y}};
   for (int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back({corners[i], uv[i], color});
   draws_.back().vertexCount += 6;
 }

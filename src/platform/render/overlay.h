@@ -69,7 +69,7 @@ struct ParticleQuad {
 // picture sways in waves.
 struct UnderwaterLook {
   glm::vec4 tint{0.1f, 0.45f, 0.6f, 1.0f};
-  float strength = 0.55f;      // 0..1
+  float strength = 0.55f;        // 0..1
   float waveAmplitude = 0.006f;  // in fractions of the screen
   float waveFrequency = 14.0f;
 };

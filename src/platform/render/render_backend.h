@@ -47,8 +47,8 @@ struct FrameDescription {
   const Material* sky = nullptr;  // drawn behind everything; also gives the ambient light
   const std::vector<DrawItem>* items = nullptr;
   const std::vector<ParticleQuad>* particles = nullptr;  // over the scene, blended
-  const UnderwaterLook* underwater = nullptr;             // nullptr: no underwater pass
-  const UiDrawList* ui = nullptr;                         // the canvas, over everything
+  const UnderwaterLook* underwater = nullptr;            // nullptr: no underwater pass
+  const UiDrawList* ui = nullptr;                        // the canvas, over everything
   float time = 0;  // seconds, for animated surfaces (clouds, water)
 };
 

@@ -117,8 +117,7 @@ void RenderSystem::GatherParticles() {
   if (!systems) return;
   for (const Ref<ParticleSystem>& system : systems->systems())
     if (const ParticleSystem* s = system.get(); s && s->isActiveAndEnabled())
-      for (const Particle& p : s->particles())
-        particles_.push_back({p.position, p.size, p.color});
+      for (const Particle& p : s->particles()) particles_.push_back({p.position, p.size, p.color});
 }
 
 void RenderSystem::WriteCaptures() {

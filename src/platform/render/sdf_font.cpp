@@ -32,7 +32,8 @@ SdfFont::SdfFont(const fs::path& file) : file_(file), info_(std::make_unique<Inf
   lineGap_ = static_cast<float>(gap) * scale_;
   // White everywhere, the distance in alpha.
   pixels_.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
-  for (std::size_t i = 0; i < pixels_.size(); i += 4) pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255;
+  for (std::size_t i = 0; i < pixels_.size(); i += 4)
+    pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255;
   atlas_ = std::make_shared<Texture>(kAtlasSize, kAtlasSize, pixels_);
   atlas_->SetAssetPath("(glyph atlas of " + file.filename().string() + ")");
   // The printable ASCII range up front: most labels need nothing else.
@@ -60,9 +61,9 @@ SdfGlyph SdfFont::Bake(char32_t codepoint) {
   glyph.advance = static_cast<float>(advance) * scale_;
   int width = 0, height = 0, xoff = 0, yoff = 0;
   // 128 on the edge, falling by 128 / kSpread per pixel outside.
-  unsigned char* sdf = stbtt_GetGlyphSDF(&info_->font, scale_, index, kSpread, 128,
-                                         128.0f / static_cast<float>(kSpread), &width, &height,
-                                         &xoff, &yoff);
+  unsigned char* sdf =
+      stbtt_GetGlyphSDF(&info_->font, scale_, index, kSpread, 128,
+                        128.0f / static_cast<float>(kSpread), &width, &height, &xoff, &yoff);
   if (!sdf) return glyph;  // blank
   if (shelfX_ + width + 1 > kAtlasSize) {
     shelfX_ = 1;
@@ -110,7 +111,8 @@ fs::path FindSystemFont(const fs::path& root) {
              root, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       std::string ext = it->path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+      std::transform(ext.begin(), ext.end(), ext.begin(),
+                     [](unsigned char c) { return std::tolower(c); });
       if (ext == ".ttf" && it->is_regular_file(ec) && (found.empty() || it->path() < found))
         found = it->path();
     }

@@ -85,7 +85,7 @@ class GlRenderBackend final : public RenderBackend {
   GLuint uiVao_ = 0, uiBuffer_ = 0;
   GLsizeiptr uiCapacity_ = 0;
   GlFramebuffer postSource_;  // the scene copied for the underwater pass to read
-  std::vector<int> order_;  // indices into the frame's items, sorted into batches
+  std::vector<int> order_;    // indices into the frame's items, sorted into batches
   std::vector<glm::mat4> instanceMatrices_;
   std::vector<Batch> batches_;
   RenderStats stats_;

@@ -171,21 +171,30 @@ in vec3 vNormal;
 in vec2 vUv;
 out vec4 fragColor;
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(41.3, 289.1))) * 43758.5453); }
+float Noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), u.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), u.x), u.y);
+}
 void main() {
   vec3 n = normalize(vNormal);
   vec4 skin = texture(_MainTex, vUv) * _Color;
   float offset = clamp(_ChangeOffset, 0.0, 1.0);
-  // Rows of overlapping round scales, every other row shifted by half a scale.
-  vec2 p = vUv * vec2(_ScaleTiling, _ScaleTiling * 2.0);
+  // Rows of overlapping round scales (u runs around the body, twice as far as v runs along
+  // it), every other row shifted by half a scale; each scale's lower edge lies over the row
+  // below it.
+  vec2 p = vUv * vec2(_ScaleTiling, _ScaleTiling * 0.5);
   float row = floor(p.y);
   p.x += mod(row, 2.0) * 0.5;
   vec2 cell = vec2(floor(p.x), row);
-  vec2 local = fract(p) - vec2(0.5, 0.0);
-  float rim = length(local * vec2(1.0, 0.9));
-  float shade = 1.0 - smoothstep(0.25, 0.62, rim);
-  float threshold = Hash(cell) * 0.85 + 0.05;
-  float cover = smoothstep(threshold - 0.04, threshold + 0.04, offset);
-  vec3 scales = _ScaleColor.rgb * (0.55 + 0.6 * shade);
+  vec2 local = fract(p) - vec2(0.5, 1.0);
+  float rim = length(local * vec2(1.0, 0.75));
+  float shade = 1.0 - smoothstep(0.2, 0.75, rim);
+  float edge = smoothstep(0.62, 0.74, rim);
+  // Scales spread over the body in patches, each scale at its own moment.
+  float threshold = Noise(cell * 0.35) * 0.7 + Hash(cell) * 0.2 + 0.05;
+  float cover = smoothstep(threshold - 0.03, threshold + 0.03, offset);
+  vec3 scales = _ScaleColor.rgb * (0.55 + 0.6 * shade) * (1.0 - 0.45 * edge);
   vec3 base = mix(skin.rgb, _ScaleColor.rgb, offset * 0.35);
   vec3 albedo = mix(base, scales, cover);
   vec3 toEye = normalize(uCameraPosition - vWorldPosition);
@@ -378,7 +387,7 @@ const std::vector<ShaderSource>& BuiltinShaders() {
         {"_MainTex_ST", {1, 1, 0, 0}},
         {"_ScaleColor", {0.15f, 0.55f, 0.6f, 1}},
         {"_ChangeOffset", {0, 0, 0, 0}},
-        {"_ScaleTiling", {12, 0, 0, 0}}}},
+        {"_ScaleTiling", {16, 0, 0, 0}}}},
       {"Water",
        kMeshVertex,
        kWaterFragment,

@@ -84,9 +84,8 @@ TEST_F(CanvasRenderTest, TextGlyphsShowInTheLabelsRectAndNotFarOutside) {
   // Everything a few pixels away from the rect is still background.
   const int margin = 4;
   const int all = CountDiffering(frame, kBackground, 0, 0, kWidth, kHeight);
-  const int nearRect =
-      CountDiffering(frame, kBackground, box.x - margin, box.y - margin, box.z + margin,
-                     box.w + margin);
+  const int nearRect = CountDiffering(frame, kBackground, box.x - margin, box.y - margin,
+                                      box.z + margin, box.w + margin);
   EXPECT_EQ(all, nearRect) << "no glyph is drawn away from the label";
 }
 
