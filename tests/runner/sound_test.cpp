@@ -119,8 +119,9 @@ TEST_F(SoundTest, EachGameCodePlaysItsEffect) {
     std::vector<std::string> clips;
     for (const auto& p : Recording().played()) clips.push_back(p.clip);
     EXPECT_EQ(clips, c.clips);
-    if (!Recording().played().empty())
+    if (!Recording().played().empty()) {
       EXPECT_NEAR(Recording().played()[0].options.pitch, c.pitch, 1e-4f);
+    }
   }
 }
 
