@@ -16,6 +16,7 @@
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/log/log.h"
+#include "platform/store/data_dir.h"
 #include "platform/store/key_value_store.h"
 
 namespace {
@@ -89,6 +90,16 @@ int Run(const CommandLine& options, const char* argv0) {
   } catch (const NoDisplayError& e) {
     Log::Warning(std::string(e.what()) + "; running headless instead");
     return RunHeadless(options, argv0);
+  }
+  // A game started from the desktop has no terminal to read: its log goes to the state folder.
+  if (!window->offscreen() && options.logFile.empty()) {
+    try {
+      const auto file = PrepareStateLogFile();
+      Log::Configure({.filePath = file.string()});
+      Log::Info("log: writing to " + file.string());
+    } catch (const std::exception& e) {
+      Log::Warning(std::string(e.what()) + "; logging to the console only");
+    }
   }
   if (window->offscreen())
     Log::Info(

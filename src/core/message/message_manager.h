@@ -4,8 +4,11 @@
 // stack, before it returns. A listener that fails is logged and the rest of that send's
 // chain is skipped; the sender never sees the error.
 
+#include <functional>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/message/msg.h"
 #include "core/message/msg_deletege.h"
@@ -58,6 +61,13 @@ class MessageManager : public Manager::Singleton<MessageManager> {
   // The chain under `type`; empty when there is none.
   MsgDeletege Listeners(int type) const;
 
+  // Read-only observers (the developer overlay): told of every message delivered, before its
+  // listeners, and never part of any chain, so they change no order and skip nothing. An
+  // observer must not throw. Returns an id for RemoveObserver.
+  using Observer = std::function<void(const Msg&)>;
+  int AddObserver(Observer observer);
+  void RemoveObserver(int id);
+
  private:
   friend class Manager::Singleton<MessageManager>;
   MessageManager() = default;
@@ -66,6 +76,8 @@ class MessageManager : public Manager::Singleton<MessageManager> {
   static void Deliver(MsgDeletege chain, const Msg& msg);
 
   std::unordered_map<int, MsgDeletege> MsgMap;
+  inline static std::vector<std::pair<int, Observer>> observers_;
+  inline static int nextObserver_ = 1;
 };
 
 }  // namespace Quorvel::Message
