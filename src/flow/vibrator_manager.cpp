@@ -61,7 +61,9 @@ void VibratorManager::StartContinuousVibration(float intensity, float sharpness,
   Engine::Current().Get<Haptics>().StartContinuous(intensity, sharpness, duration);
 }
 
-void VibratorManager::StopContinuousVibration() { Engine::Current().Get<Haptics>().StopContinuous(); }
+void VibratorManager::StopContinuousVibration() {
+  Engine::Current().Get<Haptics>().StopContinuous();
+}
 
 bool VibratorManager::IsiPadOriPod() {
   const std::string model = Engine::Current().Get<Haptics>().DeviceModel();

@@ -70,6 +70,6 @@ bool DeclareClass(A... attributes) {
 
 #define QUORVEL_DECLARE_CLASS_JOIN2(a, b) a##b
 #define QUORVEL_DECLARE_CLASS_JOIN(a, b) QUORVEL_DECLARE_CLASS_JOIN2(a, b)
-#define QUORVEL_DECLARE_CLASS(Type, ...)                                                     \
-  static const bool QUORVEL_DECLARE_CLASS_JOIN(kDeclared_, __LINE__) =                       \
+#define QUORVEL_DECLARE_CLASS(Type, ...)                               \
+  static const bool QUORVEL_DECLARE_CLASS_JOIN(kDeclared_, __LINE__) = \
       ::Quorvel::Util::Tools::detail::DeclareClass<Type>(__VA_ARGS__)

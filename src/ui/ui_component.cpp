@@ -17,7 +17,8 @@ using Util::Tools::Extend;
 void UIComponent::Awake() {
   GameObject* canvas = Platform::Scene::Active().Find(kCanvasName);
   if (!canvas)
-    Extend::Log(Extend::StringColor(std::string(kCanvasName) + " dont find", glm::vec4(1, 0, 0, 1)));
+    Extend::Log(
+        Extend::StringColor(std::string(kCanvasName) + " dont find", glm::vec4(1, 0, 0, 1)));
 
   const Data::WinData* data = Manager::UIDataManager::Instance().GetUIData(*this);
   if (!data)

@@ -18,8 +18,10 @@ using Util::Tools::InvalidCastError;
 
 void UIDataManager::Awake() {
   for (const Util::Tools::DeclaredClass* type : AttributeHelp<WinAttribute>::Handle()) {
-    auto window = std::dynamic_pointer_cast<UIComponent>(AttributeHelp<WinAttribute>::Type2Obj(*type));
-    if (!window) throw InvalidCastError("UIDataManager: " + type->fullName + " is not a UIComponent");
+    auto window =
+        std::dynamic_pointer_cast<UIComponent>(AttributeHelp<WinAttribute>::Type2Obj(*type));
+    if (!window)
+      throw InvalidCastError("UIDataManager: " + type->fullName + " is not a UIComponent");
     const auto* declaration = dynamic_cast<const WinAttribute*>(type->attributes.front().get());
     if (!declaration)
       throw InvalidCastError("UIDataManager: the first declaration of " + type->fullName +

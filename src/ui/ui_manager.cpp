@@ -20,7 +20,8 @@ const glm::vec4 kRed(1, 0, 0, 1);
 
 void UIManager::AddUI(Enum::WinEnum winEnum, const Window& window) {
   if (UIMap.contains(winEnum)) {
-    Extend::Log(Extend::StringColor("UI has contained " + std::string(Enum::EnumName(winEnum)), kRed));
+    Extend::Log(
+        Extend::StringColor("UI has contained " + std::string(Enum::EnumName(winEnum)), kRed));
     return;
   }
   UIMap.emplace(winEnum, window);
@@ -29,7 +30,8 @@ void UIManager::AddUI(Enum::WinEnum winEnum, const Window& window) {
 UIManager::Window UIManager::GetUI(Enum::WinEnum winEnum) const {
   const auto it = UIMap.find(winEnum);
   if (it == UIMap.end()) {
-    Extend::Log(Extend::StringColor("UI dont contains " + std::string(Enum::EnumName(winEnum)), kRed));
+    Extend::Log(
+        Extend::StringColor("UI dont contains " + std::string(Enum::EnumName(winEnum)), kRed));
     return nullptr;
   }
   return it->second;

@@ -16,20 +16,28 @@ std::string_view Unnamed(std::int32_t value) {
 
 std::string_view EnumName(WinEnum value) {
   switch (value) {
-    case WinEnum::Main: return "Main";
-    case WinEnum::Running: return "Running";
-    case WinEnum::Success: return "Success";
-    case WinEnum::Fail: return "Fail";
-    case WinEnum::Globle: return "Globle";
+    case WinEnum::Main:
+      return "Main";
+    case WinEnum::Running:
+      return "Running";
+    case WinEnum::Success:
+      return "Success";
+    case WinEnum::Fail:
+      return "Fail";
+    case WinEnum::Globle:
+      return "Globle";
   }
   return Unnamed(static_cast<std::int32_t>(value));
 }
 
 std::string_view EnumName(WinType value) {
   switch (value) {
-    case WinType::Normal: return "Normal";
-    case WinType::Interlude: return "Interlude";
-    case WinType::Notify: return "Notify";
+    case WinType::Normal:
+      return "Normal";
+    case WinType::Interlude:
+      return "Interlude";
+    case WinType::Notify:
+      return "Notify";
   }
   return Unnamed(static_cast<std::int32_t>(value));
 }

@@ -82,7 +82,8 @@ class CreateCoinRoutine final : public Coroutine::Routine {
   void Fly(Transform& coin) {
     Platform::Tweens::Move(coin, to_.Require().position(), kFlightSeconds)
         .OnComplete([landed = Ref<GameObject>(&coin.gameObject())] {
-          if (GameObject* live = landed.get()) Manager::ObjectPool::Instance().DestoryGameObject(*live);
+          if (GameObject* live = landed.get())
+            Manager::ObjectPool::Instance().DestoryGameObject(*live);
         });
   }
 
@@ -119,10 +120,10 @@ void GloblePanel::Awake() {
                                           "'");
   GameObject& coin = GameObject::Create("Coin2D");
   auto& sprite = coin.AddComponent<Platform::Sprite>();
-  sprite.SetSprite(texture,
-                   glm::vec4(0, 0, static_cast<float>(texture->width()),
-                             static_cast<float>(texture->height())),
-                   glm::vec2(0.5f));
+  sprite.SetSprite(
+      texture,
+      glm::vec4(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())),
+      glm::vec2(0.5f));
   coin.SetLayer(Platform::kUiLayer);
   Coin2D = &coin;
 

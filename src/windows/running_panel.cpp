@@ -115,19 +115,17 @@ void RunningPanel::UpdateSign(int v) {
   sign.SetText((good ? "+" : "-") + amount);
 
   std::weak_ptr<RunningPanel> self = WeakSelf<RunningPanel>();
-  tween1 = Scale(sign.transform(), 1.0f, 0.2f)
-               .SetEase(Platform::Ease::OutBack)
-               .OnComplete([self] {
-                 auto panel = self.lock();
-                 Platform::Text* label = panel ? panel->ProgressText.get() : nullptr;
-                 if (!label) return;
-                 panel->tween1 = Scale(label->transform(), 0.0f, 1.0f);
-                 panel->tween2 = Fade(*label, 0.0f, 1.0f).OnComplete([self] {
-                   auto live = self.lock();
-                   if (Platform::Text* text = live ? live->ProgressText.get() : nullptr)
-                     text->gameObject().SetActive(false);
-                 });
-               });
+  tween1 = Scale(sign.transform(), 1.0f, 0.2f).SetEase(Platform::Ease::OutBack).OnComplete([self] {
+    auto panel = self.lock();
+    Platform::Text* label = panel ? panel->ProgressText.get() : nullptr;
+    if (!label) return;
+    panel->tween1 = Scale(label->transform(), 0.0f, 1.0f);
+    panel->tween2 = Fade(*label, 0.0f, 1.0f).OnComplete([self] {
+      auto live = self.lock();
+      if (Platform::Text* text = live ? live->ProgressText.get() : nullptr)
+        text->gameObject().SetActive(false);
+    });
+  });
 }
 
 void RunningPanel::UpdateTitle() {

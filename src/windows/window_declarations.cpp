@@ -15,10 +15,12 @@ using Quorvel::Enum::WinEnum;
 using Quorvel::Enum::WinType;
 namespace UI = Quorvel::UIFramework;
 
-QUORVEL_DECLARE_CLASS(UI::SuccessPanel, WinAttribute(WinEnum::Success, "UI/Complete", WinType::Normal));
+QUORVEL_DECLARE_CLASS(UI::SuccessPanel,
+                      WinAttribute(WinEnum::Success, "UI/Complete", WinType::Normal));
 QUORVEL_DECLARE_CLASS(UI::FailPanel, WinAttribute(WinEnum::Fail, "UI/Fail", WinType::Normal));
 QUORVEL_DECLARE_CLASS(UI::GloblePanel, WinAttribute(WinEnum::Globle, "UI/Globle", WinType::Normal));
 QUORVEL_DECLARE_CLASS(UI::MainPanel, WinAttribute(WinEnum::Main, "UI/Main", WinType::Normal));
-QUORVEL_DECLARE_CLASS(UI::RunningPanel, WinAttribute(WinEnum::Running, "UI/Running", WinType::Normal));
+QUORVEL_DECLARE_CLASS(UI::RunningPanel,
+                      WinAttribute(WinEnum::Running, "UI/Running", WinType::Normal));
 
 }  // namespace

@@ -1,8 +1,9 @@
+#include "flow/game_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "flow/game_manager.h"
 #include "platform/analytics/analytics.h"
 #include "platform/log/log.h"
 #include "windows/window_fixture.h"
@@ -33,7 +34,8 @@ TEST_F(GameManagerTest, StartsWithTheDefaultWayAndStartsARun) {
   EXPECT_EQ(state(), PlayState::Wait);
   PlayState stateAtWalk = PlayState::Wait;
   Message::MessageManager::Instance().RegisterListener(
-      PlayState::Walk, Message::MsgDeletege::From([&](const Message::Msg&) { stateAtWalk = state(); }));
+      PlayState::Walk,
+      Message::MsgDeletege::From([&](const Message::Msg&) { stateAtWalk = state(); }));
   game().GameStart();
   EXPECT_EQ(stateAtWalk, PlayState::Walk);  // switched before the message goes out
   EXPECT_TRUE(engine().Get<Platform::Analytics>().initialised());
@@ -45,16 +47,17 @@ TEST_F(GameManagerTest, JudgementTable) {
     Way way;
     bool passes;
   } cases[] = {
-      {40, Way::Fly, true},   {1, Way::Fly, true},    {40, Way::Swim, false}, {0, Way::Fly, false},
-      {0, Way::Swim, false},  {-40, Way::Swim, true}, {-1, Way::Swim, true},  {-40, Way::Fly, false},
+      {40, Way::Fly, true},  {1, Way::Fly, true},    {40, Way::Swim, false}, {0, Way::Fly, false},
+      {0, Way::Swim, false}, {-40, Way::Swim, true}, {-1, Way::Swim, true},  {-40, Way::Fly, false},
   };
   std::vector<int> afterEnd;
   int fails = 0;
   auto& bus = Message::MessageManager::Instance();
-  bus.RegisterListener(MessageType::AfterEnd, Message::MsgDeletege::From([&](const Message::Msg& m) {
-                         afterEnd.push_back(m.Data().As<int>());
-                       }));
-  bus.RegisterListener(PlayState::Fail, Message::MsgDeletege::From([&](const Message::Msg&) { ++fails; }));
+  bus.RegisterListener(MessageType::AfterEnd,
+                       Message::MsgDeletege::From(
+                           [&](const Message::Msg& m) { afterEnd.push_back(m.Data().As<int>()); }));
+  bus.RegisterListener(PlayState::Fail,
+                       Message::MsgDeletege::From([&](const Message::Msg&) { ++fails; }));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.g << " way " << static_cast<int>(c.way));
     afterEnd.clear();
@@ -75,7 +78,8 @@ TEST_F(GameManagerTest, JudgementTable) {
 }
 
 TEST_F(GameManagerTest, TheGateChoosesTheWayAndLaysTheLevelOutForIt) {
-  const std::pair<int, Way> cases[] = {{5, Way::Fly}, {-5, Way::Swim}, {0, Way::Fly}, {-1, Way::Swim}};
+  const std::pair<int, Way> cases[] = {
+      {5, Way::Fly}, {-5, Way::Swim}, {0, Way::Fly}, {-1, Way::Swim}};
   for (const auto& [point, way] : cases) {
     haptics().Clear();
     Send(MessageType::ChooseWay, point);

@@ -63,9 +63,11 @@ TEST_F(RegistryTest, StartUpMakesTheFiveWindowsInDeclarationOrderUnderTheCanvas)
     names.push_back(canvasRoot.GetChild(i).gameObject().name());
   EXPECT_EQ(names, (std::vector<std::string>{"Complete", "Fail", "Globle", "Main", "Running"}));
 
-  const std::pair<WinEnum, std::string> declared[] = {
-      {WinEnum::Success, "UI/Complete"}, {WinEnum::Fail, "UI/Fail"}, {WinEnum::Globle, "UI/Globle"},
-      {WinEnum::Main, "UI/Main"},        {WinEnum::Running, "UI/Running"}};
+  const std::pair<WinEnum, std::string> declared[] = {{WinEnum::Success, "UI/Complete"},
+                                                      {WinEnum::Fail, "UI/Fail"},
+                                                      {WinEnum::Globle, "UI/Globle"},
+                                                      {WinEnum::Main, "UI/Main"},
+                                                      {WinEnum::Running, "UI/Running"}};
   for (const auto& [id, path] : declared) {
     const auto window = ui.GetUI(id);
     ASSERT_TRUE(window) << path;
@@ -139,7 +141,8 @@ TEST_F(RegistryTest, NoCanvasIsLoggedAndTheWindowIsLeftIncomplete) {
   LoadMain();
   canvas().gameObject().SetActive(false);
   const auto window = std::make_shared<UIFramework::MainPanel>();
-  UIDataManager::Instance().Register(window, Data::WinData(WinEnum::Main, "UI/Main", WinType::Normal));
+  UIDataManager::Instance().Register(window,
+                                     Data::WinData(WinEnum::Main, "UI/Main", WinType::Normal));
   Capture log;
   EXPECT_THROW(window->Awake(), Platform::MissingReferenceError);
   ASSERT_FALSE(log.lines().empty());
@@ -149,7 +152,7 @@ TEST_F(RegistryTest, NoCanvasIsLoggedAndTheWindowIsLeftIncomplete) {
 }
 
 TEST_F(RegistryTest, MissingTemplatesLeaveOnlyThoseWindowsIncomplete) {
-  std::filesystem::remove(assetDir.path() / "UI" / "Fail.json");
+  std::filesystem::remove(UseAssetCopy() / "UI" / "Fail.json");
   Capture log;
   LoadMain();
   EXPECT_TRUE(log.Contains(Level::Error, "Quorvel.UIFramework.FailPanel could not be built"));

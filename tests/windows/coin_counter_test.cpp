@@ -44,7 +44,9 @@ class CoinCounterTest : public Testing::WindowTest {
     return n;
   }
   std::string count() const { return coins->Count->text(); }
-  bool rewardShown() const { return coins->GetCount->transform().parent()->gameObject().activeSelf(); }
+  bool rewardShown() const {
+    return coins->GetCount->transform().parent()->gameObject().activeSelf();
+  }
 
   std::shared_ptr<GloblePanel> coins;
 };
@@ -72,7 +74,8 @@ TEST_F(CoinCounterTest, TheCoinTemplateIsAWholeTextureSpriteOnTheInterfaceLayer)
   EXPECT_EQ(coin.transform().parent(), nullptr);
   auto* sprite = coin.GetComponent<Platform::Sprite>();
   ASSERT_TRUE(sprite && sprite->texture());
-  EXPECT_EQ(sprite->pixelRect(), glm::vec4(0, 0, sprite->texture()->width(), sprite->texture()->height()));
+  EXPECT_EQ(sprite->pixelRect(),
+            glm::vec4(0, 0, sprite->texture()->width(), sprite->texture()->height()));
   EXPECT_EQ(sprite->pivot(), glm::vec2(0.5f));
 }
 

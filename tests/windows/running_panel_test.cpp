@@ -1,3 +1,5 @@
+#include "windows/running_panel.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
@@ -5,9 +7,7 @@
 
 #include "core/save_extend.h"
 #include "flow/config.h"
-
 #include "flow/game_manager.h"
-#include "windows/running_panel.h"
 #include "windows/window_fixture.h"
 
 namespace Quorvel::UIFramework {

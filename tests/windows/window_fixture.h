@@ -1,8 +1,8 @@
 #pragma once
-// The window fixture: the game started headless on the world test scene (tests/fixtures/world,
-// a small main scene with its managers, canvas and levels) together with the game's real
-// window templates and pictures (assets/UI, assets/Coin), copied into one temporary asset
-// folder; the game's store in a temporary folder. Every process-wide manager starts empty.
+// The window fixture: the game started headless on its real asset folder (the main scene,
+// the window templates and pictures), the game's store in a temporary folder. Every
+// process-wide manager starts empty. A test that must change assets works on a copy
+// (UseAssetCopy).
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,8 @@ inline void ResetGameSingletons() {
   }
   Manager::UIManager::Instance().UIMap.clear();
   Manager::UIDataManager::Instance().ComDataMap.clear();
-  while (Manager::UIPanelManager::Instance().Count() > 0) Manager::UIPanelManager::Instance().PopUI();
+  while (Manager::UIPanelManager::Instance().Count() > 0)
+    Manager::UIPanelManager::Instance().PopUI();
   Manager::PlayStateManager::Instance().Switch(Enum::PlayState::Wait);
   VibratorManager::ResetState();
 }
@@ -54,13 +55,17 @@ class WindowTest : public EngineTest {
   void SetUp() override {
     ResetGameSingletons();
     Platform::KeyValueStore::OpenShared(storeDir.path() / Platform::KeyValueStore::kFileName);
-    namespace fs = std::filesystem;
-    const fs::copy_options all = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    fs::copy(FixturesDir() / "world", assetDir.path(), all);
-    fs::create_directories(assetDir.path() / "UI");
-    fs::copy(AssetsDir() / "UI", assetDir.path() / "UI", all);
-    fs::copy_file(AssetsDir() / "Coin.png", assetDir.path() / "Coin.png");
-    RestartWith(assetDir.path());
+    assets_ = AssetsDir();
+    RestartWith(assets_);
+  }
+  // Restarts on a copy of the asset folder and returns it.
+  const std::filesystem::path& UseAssetCopy() {
+    std::filesystem::copy(AssetsDir(), assetDir.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    assets_ = assetDir.path();
+    RestartWith(assets_);
+    return assets_;
   }
   void TearDown() override {
     ResetGameSingletons();  // pending routines end while their engine still runs
@@ -73,7 +78,7 @@ class WindowTest : public EngineTest {
   void Relaunch(bool keepStore = false) {
     ResetGameSingletons();
     if (!keepStore) Platform::KeyValueStore::Shared().DeleteAll();
-    RestartWith(assetDir.path());
+    RestartWith(assets_);
   }
 
   // The scene starts: the managers build the first level and the game manager the windows.
@@ -132,6 +137,7 @@ class WindowTest : public EngineTest {
 
   TempDir storeDir;
   TempDir assetDir;
+  std::filesystem::path assets_;
 };
 
 // Every code sent on the bus under the watched codes, in order.
@@ -139,7 +145,8 @@ struct CodeRecorder {
   explicit CodeRecorder(std::initializer_list<int> codes) {
     for (int code : codes)
       Message::MessageManager::Instance().RegisterListener(
-          code, Message::MsgDeletege::From([this](const Message::Msg& m) { sent.push_back(m.Type()); }));
+          code,
+          Message::MsgDeletege::From([this](const Message::Msg& m) { sent.push_back(m.Type()); }));
   }
   std::vector<int> sent;
 };
