@@ -4,6 +4,7 @@
 // stack, before it returns. A listener that fails is logged and the rest of that send's
 // chain is skipped; the sender never sees the error.
 
+#include <functional>
 #include <type_traits>
 #include <unordered_map>
 
@@ -28,14 +29,31 @@ class MessageManager : public Manager::Singleton<MessageManager> {
   template <class T>
   void SendMsg(int type, T&& data) {
     const auto it = MsgMap.find(type);
-    if (it == MsgMap.end()) return;
-    Deliver(it->second, Msg(type, Box(std::forward<T>(data))));
+    if (it == MsgMap.end()) {
+      if (observer_) observer_(Msg(type, Box(std::forward<T>(data))));
+      return;
+    }
+    const Msg msg(type, Box(std::forward<T>(data)));
+    if (observer_) observer_(msg);
+    Deliver(it->second, msg);
   }
   void SendMsg(int type) {
     const auto it = MsgMap.find(type);
-    if (it == MsgMap.end()) return;
-    Deliver(it->second, Msg(type, Box()));
+    if (it == MsgMap.end()) {
+      if (observer_) observer_(Msg(type, Box()));
+      return;
+    }
+    const Msg msg(type, Box());
+    if (observer_) observer_(msg);
+    Deliver(it->second, msg);
   }
+
+  // A read-only watcher of the bus for developer tools (the message trace): it sees every
+  // send, in send order, just before the send's listeners run (so a send made by a listener
+  // is seen after the send that caused it), also sends of codes nobody listens to. It must
+  // not send or register. One slot; an empty function removes it. Not touched by Clear.
+  using SendObserver = std::function<void(const Msg&)>;
+  void SetSendObserver(SendObserver observer) { observer_ = std::move(observer); }
 
   // Enumeration codes are converted to their plain integer.
   template <class E>
@@ -66,6 +84,7 @@ class MessageManager : public Manager::Singleton<MessageManager> {
   static void Deliver(MsgDeletege chain, const Msg& msg);
 
   std::unordered_map<int, MsgDeletege> MsgMap;
+  SendObserver observer_;
 };
 
 }  // namespace Quorvel::Message
