@@ -125,10 +125,11 @@ TEST_F(RegistryTest, FailureTableLogLines) {
   data.Remove(*other);
   EXPECT_EQ(log.Count(Level::Error, "ComMap dont contain Quorvel.UIFramework.MainPanel"), 2u);
 
-  Platform::GameObject* runningObject = ui.GetUI(WinEnum::Running)->gameObject();
+  const Platform::Ref<Platform::GameObject> runningObject =
+      ui.GetUI(WinEnum::Running)->gameObject();
   ui.DestoryUI(WinEnum::Running);
   engine().StepFixed();
-  EXPECT_EQ(Platform::Ref<Platform::GameObject>(runningObject).get(), nullptr);
+  EXPECT_EQ(runningObject.get(), nullptr);
   log.Clear();
   EXPECT_EQ(ui.GetUI(WinEnum::Running), nullptr);
   EXPECT_EQ(log.lines().at(0).text, red + "UI dont contains Running</color>");
