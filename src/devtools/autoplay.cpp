@@ -184,6 +184,7 @@ float Autoplay::ChooseLane(const Platform::Transform& follower, float widthLimit
     // Small pulls: stay on the current line and near the middle, where both sides are open.
     score[static_cast<std::size_t>(i)] = -0.05f * std::abs(lane - lx) - 0.02f * std::abs(lane);
   }
+  bool anything = false;
   for (const auto& ref : track_) {
     const Behaviour::ObjectBehaviour* item = ref.get();
     if (!item || !item->gameObject().activeInHierarchy()) continue;
@@ -197,6 +198,7 @@ float Autoplay::ChooseLane(const Platform::Transform& follower, float widthLimit
     }
     const float desire = Desire(*item);
     if (desire == 0) continue;
+    anything = true;
     const float lateral = glm::dot(at - centre, right);
     const float sigma = item->IsGate() ? 0.8f : 0.6f;
     const float near = 1.0f / (1.0f + std::max(ahead, 0.0f) / 5.0f);
@@ -206,6 +208,8 @@ float Autoplay::ChooseLane(const Platform::Transform& follower, float widthLimit
       score[static_cast<std::size_t>(i)] += desire * near * std::exp(-d * d / (2 * sigma * sigma));
     }
   }
+  // Nothing ahead: back to the middle, where the finish lines up.
+  if (!anything) return 0.0f;
   const auto best = std::max_element(score.begin(), score.end()) - score.begin();
   return -widthLimit + 2.0f * widthLimit * static_cast<float>(best) / (kLanes - 1);
 }
