@@ -3,7 +3,9 @@ PRESET ?= dev
 JOBS ?= $(shell nproc)
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: deps configure build test play asan clean format
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps configure build test play asan fuzz clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,6 +24,12 @@ play: build
 
 asan: deps
 	@cmake --workflow --preset asan
+
+# Every fuzz program for FUZZ_SECONDS each (clang, libFuzzer, ASan + UBSan + LeakSanitizer).
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@bash scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

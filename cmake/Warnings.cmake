@@ -12,3 +12,9 @@ if(QUORVEL_SANITIZE)
   # library that are not there; the sanitizers themselves check the real thing.
   target_compile_options(quorvel_options INTERFACE -Wno-maybe-uninitialized)
 endif()
+if(QUORVEL_FUZZ)
+  # Coverage for libFuzzer in every library; the fuzz programs add the fuzzer's main.
+  set(_fuzz_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(quorvel_options INTERFACE -fsanitize=fuzzer-no-link ${_fuzz_san})
+  target_link_options(quorvel_options INTERFACE ${_fuzz_san})
+endif()

@@ -106,7 +106,7 @@ json AssetStore::ReadJson(const fs::path& file) const {
   json document;
   try {
     document = json::parse(text.str());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number too large for a double
     throw AssetError(DisplayName(file), "", std::string("malformed JSON: ") + e.what());
   }
   if (!document.is_object()) throw AssetError(DisplayName(file), "/", "expected a JSON object");

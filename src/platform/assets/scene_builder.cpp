@@ -1,5 +1,6 @@
 #include "platform/assets/scene_builder.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/assets/asset_error.h"
@@ -51,6 +52,20 @@ const char* TypeWord(const json& j) {
   }
 }
 
+// Levels from the root down to `t` (0 for none).
+int Depth(const Transform* t) {
+  int depth = 0;
+  for (; t; t = t->parent()) ++depth;
+  return depth;
+}
+
+// Levels of the tree under `t`, itself included.
+int Height(const Transform& t) {
+  int height = 0;
+  for (const Transform* child : t.children()) height = std::max(height, Height(*child));
+  return height + 1;
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -78,6 +93,9 @@ GameObject& SceneBuilder::Build(const json& object, const std::string& pointer, 
       Fail(Child(pointer, it.key()), "unknown key '" + it.key() + "'");
   }
 
+  auto failTooDeep = [&] {
+    Fail(pointer, "objects nest more than " + std::to_string(kMaxDepth) + " levels deep");
+  };
   GameObject* built = nullptr;
   if (auto prefab = object.find("prefab"); prefab != object.end()) {
     if (!prefab->is_string())
@@ -91,11 +109,13 @@ GameObject& SceneBuilder::Build(const json& object, const std::string& pointer, 
       Fail(Child(pointer, "prefab"), std::string("in the nested prefab: ") + e.what());
     }
     if (!source) Fail(Child(pointer, "prefab"), "no prefab '" + prefab->get<std::string>() + "'");
+    if (Depth(parent) + Height(source->transform()) > kMaxDepth) failTooDeep();
     built = &CloneTree(*source, scene_);
     if (parent) built->transform().SetParent(parent, false);
   } else {
     if (object.contains("overrides"))
       Fail(Child(pointer, "overrides"), "overrides need a \"prefab\"");
+    if (Depth(parent) + 1 > kMaxDepth) failTooDeep();
     built = &scene_.CreateObject("GameObject", parent);
   }
   GameObject& result = *built;
@@ -319,7 +339,7 @@ void SceneBuilder::ReadValue(FieldRef field, const json& j, const std::string& p
           }
           if (!j.is_object())
             Fail(pointer, std::string("expected a reference object, found ") + TypeWord(j));
-          refs_.push_back({f, j, pointer});
+          refs_.push_back({f, &j, pointer});
         } else if constexpr (std::is_same_v<F, AssetField>) {
           if (j.is_null()) {
             f.set(f.field, nullptr);
@@ -380,7 +400,8 @@ void SceneBuilder::ReadValue(FieldRef field, const json& j, const std::string& p
 void SceneBuilder::Finish(const std::vector<GameObject*>& roots, bool pathsFromSingleRoot) {
   for (const PendingRef& r : refs_) {
     GameObject* object = nullptr;
-    if (auto asset = r.value.find("asset"); asset != r.value.end()) {
+    const json& value = *r.value;
+    if (auto asset = value.find("asset"); asset != value.end()) {
       if (!asset->is_string())
         Fail(Child(r.pointer, "asset"),
              std::string("expected an asset path, found ") + TypeWord(*asset));
@@ -392,7 +413,7 @@ void SceneBuilder::Finish(const std::vector<GameObject*>& roots, bool pathsFromS
       }
       if (!prefab) Fail(Child(r.pointer, "asset"), "no prefab '" + asset->get<std::string>() + "'");
       object = prefab;
-    } else if (auto path = r.value.find("path"); path != r.value.end()) {
+    } else if (auto path = value.find("path"); path != value.end()) {
       if (!path->is_string())
         Fail(Child(r.pointer, "path"), std::string("expected a string, found ") + TypeWord(*path));
       const std::string p = path->get<std::string>();
@@ -417,7 +438,7 @@ void SceneBuilder::Finish(const std::vector<GameObject*>& roots, bool pathsFromS
       Fail(r.pointer, "a reference needs \"path\" or \"asset\"");
     }
     Object* target = r.field.fromObject(*object);
-    if (auto type = r.value.find("type"); type != r.value.end()) {
+    if (auto type = value.find("type"); type != value.end()) {
       if (!type->is_string())
         Fail(Child(r.pointer, "type"), std::string("expected a string, found ") + TypeWord(*type));
       target = nullptr;

@@ -32,7 +32,12 @@ class SceneBuilder {
   // `file` names the file in errors.
   SceneBuilder(AssetStore& store, Scene& scene, std::string file);
 
+  // The deepest object tree the reader builds, in levels from a root (nested prefabs
+  // included); deeper trees are refused, as the engine walks ancestors recursively.
+  static constexpr int kMaxDepth = 100;
+
   // Builds one object tree (under `parent` when given). Call Finish once all are built.
+  // `object` and everything in it must outlive Finish.
   GameObject& Build(const nlohmann::json& object, const std::string& pointer,
                     Transform* parent = nullptr);
   // Resolves the references collected while building. `roots` are what paths start from:
@@ -42,7 +47,7 @@ class SceneBuilder {
  private:
   struct PendingRef {
     ObjectRefField field;
-    nlohmann::json value;
+    const nlohmann::json* value;  // into the document being read: never copied
     std::string pointer;
   };
 

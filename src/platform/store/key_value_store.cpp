@@ -141,6 +141,24 @@ KeyValueStore::OpenResult KeyValueStore::TryOpen(std::string& problem) {
     }
   }
 
+  // A database with tables but none of ours belongs to something else: it is left unchanged
+  // (the journal mode and our table would both write into it) and moved aside.
+  {
+    Statement schema(db_,
+                     "SELECT count(*), count(CASE WHEN type = 'table' AND name = 'entries' "
+                     "THEN 1 END) FROM sqlite_master");
+    rc = schema.prepareCode();
+    if (rc == SQLITE_OK) rc = schema.Step();
+    if (rc != SQLITE_ROW) {
+      problem = Describe(db_, rc);
+      return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Unavailable;
+    }
+    if (sqlite3_column_int(schema.get(), 0) > 0 && sqlite3_column_int(schema.get(), 1) == 0) {
+      problem = "not a saved-values file (it holds other tables and not ours)";
+      return OpenResult::Damaged;
+    }
+  }
+
   if (!readOnly_) {
     rc = Exec(db_, "PRAGMA journal_mode=WAL");
     if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA synchronous=FULL");

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "field_probe.h"
 #include "platform/assets/asset_store.h"
+#include "platform/assets/scene_builder.h"
 #include "platform/scene/instantiate.h"
 #include "support/test_engine.h"
 
@@ -57,7 +60,9 @@ TEST_F(PrefabReaderTest, InstantiatedTemplateRunsCreationAndPointsIntoTheClone) 
   GameObject& clone = Platform::Instantiate(*level);
   auto* p = clone.GetComponent<FieldProbe>();
   EXPECT_EQ(p->frame.get(), clone.transform().Find("Doors/Left/Frame"));
-  EXPECT_EQ(p->templateObject.get(), level->transform().root().gameObject().GetComponent<FieldProbe>()->templateObject.get());
+  EXPECT_EQ(
+      p->templateObject.get(),
+      level->transform().root().gameObject().GetComponent<FieldProbe>()->templateObject.get());
   // Root, then the active Left gate; Right is inactive and waits.
   EXPECT_EQ(FieldProbe::CreationOrder().size(), 2u);
 }
@@ -68,7 +73,8 @@ TEST_F(PrefabReaderTest, SceneObjectsAreCreatedInFileOrder) {
   EXPECT_THAT(FieldProbe::CreationOrder(), ::testing::ElementsAre("first", "child", "third"));
   GameObject* first = scene().Find("First");
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->GetComponent<FieldProbe>()->frame.get(), &scene().Find("Second/Child")->transform());
+  EXPECT_EQ(first->GetComponent<FieldProbe>()->frame.get(),
+            &scene().Find("Second/Child")->transform());
 }
 
 TEST_F(PrefabReaderTest, ErrorsNameTheFileAndTheJsonPath) {
@@ -78,15 +84,28 @@ TEST_F(PrefabReaderTest, ErrorsNameTheFileAndTheJsonPath) {
   };
   const Case cases[] = {
       {"Bad/Malformed", "assets/Bad/Malformed.json: malformed JSON"},
-      {"Bad/WrongType", "assets/Bad/WrongType.json: /root/children/1/components/0/point: expected an integer, found a string"},
-      {"Bad/UnknownComponent", "assets/Bad/UnknownComponent.json: /root/components/0/type: unknown component 'NoSuchThing'"},
-      {"Bad/UnknownField", "assets/Bad/UnknownField.json: /root/components/0/pointz: unknown field 'pointz' of FieldProbe"},
-      {"Bad/DanglingRef", "assets/Bad/DanglingRef.json: /root/components/0/frame/path: no object at 'Nowhere'"},
-      {"Bad/WrongRefTarget", "assets/Bad/WrongRefTarget.json: /root/components/0/probe: 'Plain' has no FieldProbe"},
+      {"Bad/WrongType",
+       "assets/Bad/WrongType.json: /root/children/1/components/0/point: expected an integer, found "
+       "a string"},
+      {"Bad/UnknownComponent",
+       "assets/Bad/UnknownComponent.json: /root/components/0/type: unknown component "
+       "'NoSuchThing'"},
+      {"Bad/UnknownField",
+       "assets/Bad/UnknownField.json: /root/components/0/pointz: unknown field 'pointz' of "
+       "FieldProbe"},
+      {"Bad/DanglingRef",
+       "assets/Bad/DanglingRef.json: /root/components/0/frame/path: no object at 'Nowhere'"},
+      {"Bad/WrongRefTarget",
+       "assets/Bad/WrongRefTarget.json: /root/components/0/probe: 'Plain' has no FieldProbe"},
       {"Bad/SelfNesting", "the prefab contains itself"},
-      {"Bad/BigInt", "assets/Bad/BigInt.json: /root/components/0/point: the integer is out of range"},
+      {"Bad/BigInt",
+       "assets/Bad/BigInt.json: /root/components/0/point: the integer is out of range"},
       {"Bad/NoKind", "assets/Bad/NoKind.json: /kind: expected the asset's kind as a string"},
-      {"Bad/Vec", "assets/Bad/Vec.json: /root/transform/position/1: expected a number, found a string"},
+      {"Bad/Vec",
+       "assets/Bad/Vec.json: /root/transform/position/1: expected a number, found a string"},
+      {"Bad/NumberOverflow",
+       "assets/Bad/NumberOverflow.json: malformed JSON: [json.exception.out_of_range.406] number "
+       "overflow"},
   };
   for (const Case& c : cases) {
     try {
@@ -107,13 +126,67 @@ TEST_F(PrefabReaderTest, MissingAssetsReadAsEmptyAndBadPngsFail) {
   EXPECT_THROW(assets().Load<Texture>("Prefabs/Gate"), AssetError);  // a prefab is no texture
 }
 
+// Nesting in a file is bounded by the reader, never by the stack.
+TEST_F(PrefabReaderTest, DeepInputIsRefusedOrReadWithoutRecursingOnIt) {
+  TempDir root;
+  const auto write = [&](const std::string& name, const std::string& text) {
+    std::filesystem::create_directories((root.path() / "assets" / name).parent_path());
+    std::ofstream(root.path() / "assets" / (name + ".json")) << text;
+  };
+  const auto chain = [](int levels) {  // objects nested `levels` deep
+    std::string open, close;
+    for (int i = 1; i < levels; ++i) open += "{\"children\": [", close += "]}";
+    return open + "{}" + close;
+  };
+  const int max = SceneBuilder::kMaxDepth;
+  write("Deepest", R"({"kind": "prefab", "root": )" + chain(max) + "}");
+  write("TooDeep", R"({"kind": "prefab", "root": )" + chain(max + 1) + "}");
+  // A prefab at the innermost level of a chain adds its own levels.
+  const auto holding = [&](const std::string& prefab) {
+    std::string text = chain(max / 2);
+    return R"({"kind": "prefab", "root": )" +
+           text.replace(text.find("{}"), 2, R"({"prefab": ")" + prefab + R"("})") + "}";
+  };
+  write("Fits", R"({"kind": "prefab", "root": )" + chain(max / 2 + 1) + "}");
+  write("Tall", R"({"kind": "prefab", "root": )" + chain(max / 2 + 2) + "}");
+  write("HoldsFits", holding("Fits"));
+  write("HoldsTall", holding("Tall"));
+  // Deep JSON inside a reference object is not the reader's to walk.
+  std::string deep(200000, '[');
+  deep += std::string(200000, ']');
+  write("DeepJunk", R"({"kind": "prefab", "root": {"components": [{"type": "FieldProbe",
+      "self": {"path": "", "note": )" +
+                        deep + "}}]}}");
+  RestartWith(root.path() / "assets");
+
+  EXPECT_NE(assets().LoadPrefab("Deepest"), nullptr);
+  EXPECT_NE(assets().LoadPrefab("HoldsFits"), nullptr);
+  for (const char* name : {"TooDeep", "HoldsTall"}) {
+    try {
+      assets().LoadPrefab(name);
+      ADD_FAILURE() << name << " loaded";
+    } catch (const AssetError& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("levels deep")) << name;
+    }
+  }
+  GameObject* junk = assets().LoadPrefab("DeepJunk");
+  ASSERT_NE(junk, nullptr);
+  EXPECT_EQ(junk->GetComponent<FieldProbe>()->self.get(), junk);
+}
+
 TEST_F(PrefabReaderTest, PathsThatLeaveTheAssetFolderAreRefused) {
   TempDir root, outside;
   std::filesystem::create_directory(root.path() / "assets");
   std::filesystem::create_directory_symlink(outside.path(), root.path() / "assets" / "Escape");
   RestartWith(root.path() / "assets");
-  const char* paths[] = {"../secret", "/etc/passwd", "Prefabs/../../x", "Prefabs\\Gate",
-                         "Prefabs//Gate", "./Prefabs/Gate", "", "Escape/x"};
+  const char* paths[] = {"../secret",
+                         "/etc/passwd",
+                         "Prefabs/../../x",
+                         "Prefabs\\Gate",
+                         "Prefabs//Gate",
+                         "./Prefabs/Gate",
+                         "",
+                         "Escape/x"};
   for (const char* p : paths) {
     EXPECT_THROW(assets().LoadPrefab(p), AssetError) << p;
     EXPECT_THROW(assets().LoadAsset(p), AssetError) << p;

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs every fuzz program of the fuzz preset for a fixed time each, on a working corpus seeded
+# from the real files (the game's and the fixtures' JSON assets for the asset reader, the seed
+# files in fuzz/seeds/NAME/ for the others). Fails on any crash, leak, sanitizer report,
+# uncaught exception or hang; what the fuzzer found is kept in BUILD_DIR/fuzz-work/artifacts.
+# Usage: scripts/fuzz.sh BUILD_DIR SECONDS
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+seconds=$2
+work="$build/fuzz-work"
+
+seed_files() {
+  case "$1" in
+    prefab_reader_fuzz) find "$root/assets" "$root/tests/fixtures" -name '*.json' ;;
+    *) find "$root/fuzz/seeds/${1%_fuzz}" -type f 2>/dev/null || true ;;
+  esac
+}
+
+mapfile -t programs < <(find "$build/fuzz" -maxdepth 1 -name '*_fuzz' -type f -perm -u+x | sort)
+if [[ ${#programs[@]} -eq 0 ]]; then
+  echo "fuzz: no fuzz programs in $build/fuzz" >&2
+  exit 1
+fi
+
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+failed=()
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  corpus="$work/corpus/$name"
+  artifacts="$work/artifacts/$name"
+  log="$work/$name.log"
+  mkdir -p "$corpus" "$artifacts"
+  while IFS= read -r seed; do
+    cp "$seed" "$corpus/seed-$(sha1sum "$seed" | cut -c1-16)"
+  done < <(seed_files "$name")
+  dict=()
+  [[ -f "$root/fuzz/${name%_fuzz}.dict" ]] && dict=("-dict=$root/fuzz/${name%_fuzz}.dict")
+  status=0
+  "$program" "${dict[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  files=$(find "$corpus" -type f | wc -l)
+  if [[ $status -ne 0 ]] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log"; then
+    echo "fuzz: $name FAILED (exit $status); the end of $log:"
+    tail -60 "$log"
+    failed+=("$name")
+  else
+    echo "fuzz: $name: ${seconds} s, ${runs:-?} runs, ${speed:-?} runs/s, corpus of $files inputs"
+  fi
+done
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "fuzz: ${#failed[@]} of ${#programs[@]} fuzz programs failed: ${failed[*]}"
+  exit 1
+fi
+echo "fuzz: ${#programs[@]} fuzz programs ran ${seconds} s each without a finding"
