@@ -25,7 +25,9 @@ void Mix(std::uint32_t& hash, const char* data, std::size_t size) {
 std::string AssetVersion(const fs::path& assetsDir) {
   std::vector<fs::path> files;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(assetsDir, fs::directory_options::follow_directory_symlink, ec), end;
+  for (fs::recursive_directory_iterator
+           it(assetsDir, fs::directory_options::follow_directory_symlink, ec),
+       end;
        !ec && it != end; it.increment(ec))
     if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), assetsDir, ec));
   std::sort(files.begin(), files.end());

@@ -75,12 +75,20 @@ void Autoplay::Sample(InputState& state) {
   const PlayState run = Manager::PlayStateManager::Instance().curState();
   Phase now = Phase::Start;
   switch (run) {
-    case PlayState::Wait: now = Phase::Start; break;
-    case PlayState::Walk: now = Phase::Walk; break;
+    case PlayState::Wait:
+      now = Phase::Start;
+      break;
+    case PlayState::Walk:
+      now = Phase::Walk;
+      break;
     case PlayState::EndWait:
     case PlayState::Fly:
-    case PlayState::Swim: now = Phase::Finish; break;
-    default: now = Phase::Result; break;
+    case PlayState::Swim:
+      now = Phase::Finish;
+      break;
+    default:
+      now = Phase::Result;
+      break;
   }
   if (now != phase_) {
     phase_ = now;
@@ -90,10 +98,18 @@ void Autoplay::Sample(InputState& state) {
     heldFrames_ = 0;
   }
   switch (phase_) {
-    case Phase::Start: StartWindow(state); break;
-    case Phase::Walk: Steer(state); break;
-    case Phase::Finish: Finale(state, run); break;
-    case Phase::Result: ResultWindow(state, run); break;
+    case Phase::Start:
+      StartWindow(state);
+      break;
+    case Phase::Walk:
+      Steer(state);
+      break;
+    case Phase::Finish:
+      Finale(state, run);
+      break;
+    case Phase::Result:
+      ResultWindow(state, run);
+      break;
   }
   ++phaseFrames_;
 }
@@ -117,9 +133,15 @@ void Autoplay::StartWindow(InputState& state) {
     // A new level gets a new way; a retry plays the same way again.
     if (!way_ || wonLast_) {
       switch (options_.way) {
-        case AutoplayWay::Fly: way_ = Way::Fly; break;
-        case AutoplayWay::Swim: way_ = Way::Swim; break;
-        case AutoplayWay::Random: way_ = (random_() & 1) ? Way::Fly : Way::Swim; break;
+        case AutoplayWay::Fly:
+          way_ = Way::Fly;
+          break;
+        case AutoplayWay::Swim:
+          way_ = Way::Swim;
+          break;
+        case AutoplayWay::Random:
+          way_ = (random_() & 1) ? Way::Fly : Way::Swim;
+          break;
       }
     }
     againstTheWay_ = runsStarted_ < options_.runsAgainstTheWay;
@@ -143,8 +165,8 @@ void Autoplay::RefreshTrackView() {
   const Manager::SceneManager* scenes = Manager::SceneManager::LiveInstance();
   const Behaviour::SceneBehaviour* level = scenes ? scenes->sceneBehaviour.get() : nullptr;
   if (!level) return;
-  for (const auto* container : {level->More.get(), level->Less.get(), level->Coin.get(),
-                                level->Doors.get()}) {
+  for (const auto* container :
+       {level->More.get(), level->Less.get(), level->Coin.get(), level->Doors.get()}) {
     if (!container) continue;
     for (const auto& item : Behaviour::SceneBehaviour::GetBehaviours(*container))
       track_.push_back(item);
@@ -155,7 +177,8 @@ float Autoplay::Desire(const Behaviour::ObjectBehaviour& item) const {
   const Way mine = *way_;
   const Way growFor = againstTheWay_ ? Other(mine) : mine;
   if (item.IsCoin()) return 0.35f;
-  if (item.IsPickup()) return Behaviour::ObjectBehaviour::Agrees(item.point, growFor) ? 1.0f : -2.5f;
+  if (item.IsPickup())
+    return Behaviour::ObjectBehaviour::Agrees(item.point, growFor) ? 1.0f : -2.5f;
   if (!item.IsGate()) return 0.0f;
   if (item.ChooseDoor) return Behaviour::ObjectBehaviour::Agrees(item.point, mine) ? 5.0f : -8.0f;
   // A ±10 gate counts for the game's way as it stands, as its look shows.
@@ -236,7 +259,8 @@ void Autoplay::Steer(InputState& state) {
   const float step = std::abs(error) < 0.03f ? 0.0f : std::clamp(error * 0.3f, -0.18f, 0.18f);
   // Move the finger so that the slide's smoothing lands on the wanted step this frame.
   const float wanted = step / proportion;
-  const float move = std::clamp(slideEstimate_ + (wanted - slideEstimate_) / t, -0.08f * w, 0.08f * w);
+  const float move =
+      std::clamp(slideEstimate_ + (wanted - slideEstimate_) / t, -0.08f * w, 0.08f * w);
   const float x = state.pointerPosition.x + move;
   if (x < kFingerMargin * w || x > (1 - kFingerMargin) * w) {
     state.pointerHeld = false;  // lift, and put the finger down in the middle next frame
@@ -248,7 +272,7 @@ void Autoplay::Steer(InputState& state) {
 
 void Autoplay::Finale(InputState& state, PlayState run) {
   if (run == PlayState::EndWait) {
-    if (launched_) return;  // pressed: the launch follows in the same frame
+    if (launched_) return;    // pressed: the launch follows in the same frame
     if (state.pointerHeld) {  // a finger still down from steering does not launch
       state.pointerHeld = false;
       return;

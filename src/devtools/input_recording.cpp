@@ -123,8 +123,8 @@ InputRecording ParseInputRecording(std::string_view text, std::string_view sourc
     std::vector<std::string_view> words;
     if (!in.Next(words)) in.FailAtEnd("empty: not an input recording");
     if (words[0] != kMagic)
-      in.Fail(fmt::format("not an input recording: expected '{} {}'", kMagic,
-                          kInputRecordingVersion));
+      in.Fail(
+          fmt::format("not an input recording: expected '{} {}'", kMagic, kInputRecordingVersion));
     ExpectWords(in, words, kMagic, 2);
     if (!ParseNumber(words[1], rec.header.version) || rec.header.version != kInputRecordingVersion)
       in.Fail(fmt::format("format version '{}' is not supported (this program reads {})", words[1],
@@ -175,7 +175,8 @@ InputRecording ParseInputRecording(std::string_view text, std::string_view sourc
     if (!ParseNumber(words[2], now.pointerPosition.x) ||
         !ParseNumber(words[3], now.pointerPosition.y) || !std::isfinite(now.pointerPosition.x) ||
         !std::isfinite(now.pointerPosition.y))
-      in.Fail(fmt::format("pointer position '{} {}' is not two finite numbers", words[2], words[3]));
+      in.Fail(
+          fmt::format("pointer position '{} {}' is not two finite numbers", words[2], words[3]));
     ParseKeys(in, words[4], now);
     rec.frames.push_back(now);
     before = now;
@@ -193,8 +194,8 @@ InputRecording ReadInputRecording(const std::filesystem::path& file) {
 }
 
 std::string FrameLine(std::size_t frame, const InputState& before, const InputState& now) {
-  const char phase = now.pointerHeld ? (before.pointerHeld ? 'H' : 'D')
-                                     : (before.pointerHeld ? 'U' : '-');
+  const char phase =
+      now.pointerHeld ? (before.pointerHeld ? 'H' : 'D') : (before.pointerHeld ? 'U' : '-');
   std::string keys;
   for (std::size_t k = 0; k < kKeyNames.size(); ++k)
     if (now.key(static_cast<KeyCode>(k))) {

@@ -25,8 +25,8 @@
 #include "platform/render/frame_image.h"
 #include "platform/render/render_system.h"
 #include "platform/store/key_value_store.h"
-#include "ui/ui_manager.h"
 #include "ui/ui_component.h"
+#include "ui/ui_manager.h"
 
 namespace Quorvel {
 namespace {
@@ -64,8 +64,8 @@ bool WindowShown(Enum::WinEnum id) {
 // The developer tools of one session, around the engine's frames.
 class Session {
  public:
-  Session(const CommandLine& options, std::uint64_t seed, std::optional<Test::InputRecording> replay,
-          const RunGameHooks& hooks)
+  Session(const CommandLine& options, std::uint64_t seed,
+          std::optional<Test::InputRecording> replay, const RunGameHooks& hooks)
       : options_(options), seed_(seed), replay_(std::move(replay)), hooks_(hooks) {}
 
   ~Session() { Message::MessageManager::Instance().SetSendObserver({}); }
@@ -92,11 +92,11 @@ class Session {
     if (!options_.recordFile.empty()) {
       if (!source) source = std::make_unique<ScriptedInput>();
       auto recorder = std::make_unique<Test::InputRecorder>(
-          options_.recordFile,
-          Test::InputRecordingHeader{.seed = seed_,
-                                     .screenWidth = options_.width,
-                                     .screenHeight = options_.height,
-                                     .assetVersion = Test::AssetVersion(engine.options().assetsDir)});
+          options_.recordFile, Test::InputRecordingHeader{
+                                   .seed = seed_,
+                                   .screenWidth = options_.width,
+                                   .screenHeight = options_.height,
+                                   .assetVersion = Test::AssetVersion(engine.options().assetsDir)});
       recorder_ = recorder.get();
       source = std::make_unique<Test::RecordingInput>(std::move(source), std::move(recorder));
     }
@@ -252,8 +252,9 @@ int Run(CommandLine options, const char* argv0, const RunGameHooks& hooks) {
     options.height = header.screenHeight;
     const std::string assets = Test::AssetVersion(FindAssetsDir(options.assetsDir, argv0));
     if (assets != header.assetVersion)
-      Log::Warning(fmt::format("--replay: recorded on assets {}, these are {}; the replay may differ",
-                               header.assetVersion, assets));
+      Log::Warning(
+          fmt::format("--replay: recorded on assets {}, these are {}; the replay may differ",
+                      header.assetVersion, assets));
   }
   // A recorded or autoplayed session needs a known seed to be repeatable.
   if (!options.seed && (!options.recordFile.empty() || !options.autoplay.empty())) {

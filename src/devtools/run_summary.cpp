@@ -15,8 +15,8 @@ int StoredCoins() { return Platform::KeyValueStore::Shared().GetInt(Data::Config
 
 std::string DescribeSummary(const LevelSummary& s) {
   const std::string way = !s.way ? "no way" : *s.way == Enum::Way::Fly ? "Fly" : "Swim";
-  const std::string growth = s.growth ? fmt::format("growth {} at the judge", *s.growth)
-                                      : std::string("never judged");
+  const std::string growth =
+      s.growth ? fmt::format("growth {} at the judge", *s.growth) : std::string("never judged");
   if (!s.success) return fmt::format("level {} {}: failed, {}; retrying", s.level, way, growth);
   return fmt::format("level {} {}: {}, board x{}, coins banked {} (total {}), level reached {}",
                      s.level, way, growth, s.multiplier.value_or(0), s.coinsBanked, s.coinTotal,

@@ -16,11 +16,11 @@
 namespace Quorvel::Test {
 
 struct LevelSummary {
-  int level = 0;          // the stored level the run was played on
+  int level = 0;  // the stored level the run was played on
   bool success = false;
-  std::optional<Enum::Way> way;  // chosen at the way-choosing gate
-  std::optional<int> growth;     // at the judge position
-  std::optional<int> multiplier; // of the board that ended the run
+  std::optional<Enum::Way> way;   // chosen at the way-choosing gate
+  std::optional<int> growth;      // at the judge position
+  std::optional<int> multiplier;  // of the board that ended the run
   int coinsBanked = 0;
   int coinTotal = 0;
   int levelReached = 0;  // the stored level after the run

@@ -1,6 +1,8 @@
 // The message trace: the bus's observer sees every send in send order without changing the
 // delivery, and each send becomes one JSON line with its payload typed.
 
+#include "devtools/message_trace.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "core/message/message_manager.h"
-#include "devtools/message_trace.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Testing {
@@ -32,10 +33,11 @@ TEST_F(BusObserver, SeesEverySendInOrderAndChangesNoDelivery) {
   std::vector<int> seen, delivered;
   bus().SetSendObserver([&](const Msg& m) { seen.push_back(m.Type()); });
   bus().RegisterListener(6, MsgDeletege::From([&](const Msg& m) {
-    delivered.push_back(m.Data().As<int>());
-    bus().SendMsg(7, m.Data().As<int>());  // a send made by a listener
-  }));
-  bus().RegisterListener(7, MsgDeletege::From([&](const Msg& m) { delivered.push_back(-m.Data().As<int>()); }));
+                           delivered.push_back(m.Data().As<int>());
+                           bus().SendMsg(7, m.Data().As<int>());  // a send made by a listener
+                         }));
+  bus().RegisterListener(
+      7, MsgDeletege::From([&](const Msg& m) { delivered.push_back(-m.Data().As<int>()); }));
   bus().RegisterListener(6, MsgDeletege::From([&](const Msg&) { delivered.push_back(100); }));
 
   bus().SendMsg(6, 40);
@@ -54,20 +56,29 @@ TEST(TraceLine, PayloadsAreTyped) {
     const char* json;
   };
   const std::vector<Case> cases = {
-      {Msg(2, Message::Box(-10)), R"({"frame":7,"code":2,"name":"GetItem","payload":{"type":"int","value":-10}})"},
-      {Msg(8, Message::Box(0.5f)), R"({"frame":7,"code":8,"name":"Cost","payload":{"type":"float","value":0.5}})"},
-      {Msg(103, Message::Box(true)), R"({"frame":7,"code":103,"name":"EndWait","payload":{"type":"bool","value":true}})"},
-      {Msg(3, Message::Box("z")), R"({"frame":7,"code":3,"name":"GetForword","payload":{"type":"text","value":"z"}})"},
-      {Msg(5, Message::Box(glm::vec2(1.5f, -2.0f))), R"({"frame":7,"code":5,"name":"UpdateUIPos","payload":{"type":"vec2","value":[1.5,-2.0]}})"},
-      {Msg(9, Message::Box()), R"({"frame":7,"code":9,"name":"NextLevel","payload":{"type":"none"}})"},
-      {Msg(802, Message::Box()), R"({"frame":7,"code":802,"name":"AnimationSwim","payload":{"type":"none"}})"},
-      {Msg(4242, Message::Box(7LL)), R"({"frame":7,"code":4242,"name":"","payload":{"type":"other","text":"7"}})"},
+      {Msg(2, Message::Box(-10)),
+       R"({"frame":7,"code":2,"name":"GetItem","payload":{"type":"int","value":-10}})"},
+      {Msg(8, Message::Box(0.5f)),
+       R"({"frame":7,"code":8,"name":"Cost","payload":{"type":"float","value":0.5}})"},
+      {Msg(103, Message::Box(true)),
+       R"({"frame":7,"code":103,"name":"EndWait","payload":{"type":"bool","value":true}})"},
+      {Msg(3, Message::Box("z")),
+       R"({"frame":7,"code":3,"name":"GetForword","payload":{"type":"text","value":"z"}})"},
+      {Msg(5, Message::Box(glm::vec2(1.5f, -2.0f))),
+       R"({"frame":7,"code":5,"name":"UpdateUIPos","payload":{"type":"vec2","value":[1.5,-2.0]}})"},
+      {Msg(9, Message::Box()),
+       R"({"frame":7,"code":9,"name":"NextLevel","payload":{"type":"none"}})"},
+      {Msg(802, Message::Box()),
+       R"({"frame":7,"code":802,"name":"AnimationSwim","payload":{"type":"none"}})"},
+      {Msg(4242, Message::Box(7LL)),
+       R"({"frame":7,"code":4242,"name":"","payload":{"type":"other","text":"7"}})"},
   };
   for (const Case& c : cases) EXPECT_EQ(Quorvel::Test::TraceLine(7, c.msg), c.json);
 }
 
 TEST(TraceLine, TextThatIsNotUtf8StillMakesAValidLine) {
-  const std::string line = Quorvel::Test::TraceLine(1, Msg(3, Message::Box(std::string("\xff\xfe"))));
+  const std::string line =
+      Quorvel::Test::TraceLine(1, Msg(3, Message::Box(std::string("\xff\xfe"))));
   EXPECT_NO_THROW((void)nlohmann::json::parse(line)) << line;
 }
 
@@ -87,7 +98,8 @@ TEST(MessageTrace, WritesOneLinePerMessageWithItsFrame) {
   EXPECT_FALSE(std::getline(in, c));
   EXPECT_EQ(nlohmann::json::parse(a).at("frame"), 3);
   EXPECT_EQ(nlohmann::json::parse(b).at("payload").at("value"), 15);
-  EXPECT_THROW(Quorvel::Test::MessageTrace(dir.path() / "missing" / "t.jsonl", {}), std::runtime_error);
+  EXPECT_THROW(Quorvel::Test::MessageTrace(dir.path() / "missing" / "t.jsonl", {}),
+               std::runtime_error);
 }
 
 }  // namespace

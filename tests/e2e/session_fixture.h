@@ -25,8 +25,8 @@ struct Session {
 
 // Runs the program with `arguments` (quoted for the shell here; tests pass plain words).
 inline Session RunProgram(const std::vector<std::string>& arguments) {
-  std::string command = std::string("'") + QUORVEL_PROGRAM + "' --headless --assets '" +
-                        AssetsDir().string() + "'";
+  std::string command =
+      std::string("'") + QUORVEL_PROGRAM + "' --headless --assets '" + AssetsDir().string() + "'";
   for (const std::string& a : arguments) command += " '" + a + "'";
   command += " 2>&1";
   Session session;
@@ -79,7 +79,8 @@ inline std::vector<TraceEntry> ReadTrace(const std::filesystem::path& file) {
   std::vector<TraceEntry> entries;
   for (const std::string& l : ReadLines(file)) {
     const nlohmann::json j = nlohmann::json::parse(l);
-    entries.push_back({j.at("frame").get<std::uint64_t>(), j.at("code").get<int>(), j.at("payload")});
+    entries.push_back(
+        {j.at("frame").get<std::uint64_t>(), j.at("code").get<int>(), j.at("payload")});
   }
   return entries;
 }

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> Autoplay(const std::string& way, int levels, const fs::path& data,
                                   std::vector<std::string> more = {}) {
-  std::vector<std::string> args = {"--autoplay", way, "--levels", std::to_string(levels),
-                                   "--seed", "5", "--data-dir", data.string()};
+  std::vector<std::string> args = {"--autoplay", way, "--levels",   std::to_string(levels),
+                                   "--seed",     "5", "--data-dir", data.string()};
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }
@@ -45,8 +45,7 @@ TEST_P(WholeSessions, FiveLevelsInARowAreWonStoredAndResumedAfterARestart) {
     coins += run.banked;
     EXPECT_EQ(run.total, coins);
   }
-  EXPECT_NE(first.output.find("stored level 6, coins " + std::to_string(coins)),
-            std::string::npos)
+  EXPECT_NE(first.output.find("stored level 6, coins " + std::to_string(coins)), std::string::npos)
       << first.output;
 
   // A new process on the same store starts at level 6 with the total kept.
@@ -74,8 +73,7 @@ std::function<bool(const TraceEntry&)> Code(int code) {
 TEST(RunTrace, OneRunFollowsTheRoadOfARunInOrder) {
   TempDir data;
   const fs::path file = data.path() / "trace.jsonl";
-  const Session session =
-      RunProgram(Autoplay("swim", 1, data.path(), {"--trace", file.string()}));
+  const Session session = RunProgram(Autoplay("swim", 1, data.path(), {"--trace", file.string()}));
   ASSERT_EQ(session.exitCode, 0) << session.output;
   const std::vector<Summary> runs = Summaries(session.output);
   ASSERT_EQ(runs.size(), 1u);
@@ -95,9 +93,8 @@ TEST(RunTrace, OneRunFollowsTheRoadOfARunInOrder) {
   };
   const std::size_t arrived = Next(trace, accepted, endWait(false));
   const std::size_t pressed = Next(trace, arrived, endWait(true));
-  const std::size_t launch = Next(trace, pressed, [](const TraceEntry& e) {
-    return e.code == 801 || e.code == 802;
-  });
+  const std::size_t launch =
+      Next(trace, pressed, [](const TraceEntry& e) { return e.code == 801 || e.code == 802; });
   const std::size_t cost = Next(trace, launch, Code(8));
   const std::size_t success = Next(trace, launch, Code(107));
   const std::size_t next = Next(trace, success, Code(9));
@@ -130,9 +127,8 @@ TEST(RecordAndReplay, ARecordedSessionReplaysToTheIdenticalTrace) {
   const fs::path recording = recorded.path() / "session.qin";
   const fs::path traceA = recorded.path() / "trace.jsonl";
   const fs::path traceB = replayed.path() / "trace.jsonl";
-  const Session rec = RunProgram(Autoplay("random", 2, recorded.path(),
-                                          {"--record", recording.string(), "--trace",
-                                           traceA.string()}));
+  const Session rec = RunProgram(Autoplay(
+      "random", 2, recorded.path(), {"--record", recording.string(), "--trace", traceA.string()}));
   ASSERT_EQ(rec.exitCode, 0) << rec.output;
   const Session play = RunProgram({"--replay", recording.string(), "--trace", traceB.string(),
                                    "--data-dir", replayed.path().string()});
@@ -155,8 +151,10 @@ TEST(RecordAndReplay, ARecordedSessionReplaysToTheIdenticalTrace) {
 TEST(RecordAndReplay, ACutOffRecordingIsRefusedNamingTheLine) {
   TempDir dir;
   const fs::path recording = dir.path() / "cut.qin";
-  std::ofstream(recording) << "quorvel-input 1\nseed 5\nscreen 540 960\nassets x\n0 - 0 0 -\n1 D 5 5 -\n";
-  const Session play = RunProgram({"--replay", recording.string(), "--data-dir", dir.path().string()});
+  std::ofstream(recording)
+      << "quorvel-input 1\nseed 5\nscreen 540 960\nassets x\n0 - 0 0 -\n1 D 5 5 -\n";
+  const Session play =
+      RunProgram({"--replay", recording.string(), "--data-dir", dir.path().string()});
   EXPECT_EQ(play.exitCode, 1);
   EXPECT_NE(play.output.find("cut.qin:7: truncated after 2 frames"), std::string::npos)
       << play.output;

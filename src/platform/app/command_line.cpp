@@ -47,10 +47,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                                 "Record the input of every frame to this text file");
   auto* replay = app.add_option("--replay", options.replayFile,
                                 "Play a recorded session back (its seed and screen size apply)");
-  auto* autoplay =
-      app.add_option("--autoplay", options.autoplay,
-                     "Let the bot play: fly, swim, or random (a way drawn per level)")
-          ->check(CLI::IsMember({"fly", "swim", "random"}));
+  auto* autoplay = app.add_option("--autoplay", options.autoplay,
+                                  "Let the bot play: fly, swim, or random (a way drawn per level)")
+                       ->check(CLI::IsMember({"fly", "swim", "random"}));
   app.add_option("--hold", options.hold,
                  "Autoplay: share of the flight (0..1) to hold the press (default 1)")
       ->check(CLI::Range(0.0f, 1.0f));
