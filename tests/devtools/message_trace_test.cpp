@@ -79,7 +79,7 @@ TEST(TraceLine, PayloadsAreTyped) {
 TEST(TraceLine, TextThatIsNotUtf8StillMakesAValidLine) {
   const std::string line =
       Quorvel::Test::TraceLine(1, Msg(3, Message::Box(std::string("\xff\xfe"))));
-  EXPECT_NO_THROW((void)nlohmann::json::parse(line)) << line;
+  EXPECT_TRUE(nlohmann::json::accept(line)) << line;
 }
 
 TEST(MessageTrace, WritesOneLinePerMessageWithItsFrame) {
