@@ -30,8 +30,7 @@ void TestProgress::OnUpdate() {
   Behaviour::LevelBehaviour* body = behaviour.get();
   if (!body) return;
 
-  if (input.GetPointerDown() && touchFirst == glm::vec2(0.0f))
-    touchFirst = input.pointerPosition();
+  if (input.GetPointerDown() && touchFirst == glm::vec2(0.0f)) touchFirst = input.pointerPosition();
 
   if (input.GetPointer() && !once) {
     Extend::Log("我进来了");

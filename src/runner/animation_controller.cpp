@@ -21,8 +21,7 @@ void AnimationController::OnCreate() {
   bus.RegisterListener(PlayState::Walk, MsgDeletege(this, &AnimationController::Walk));
   bus.RegisterListener(PlayState::Fail, MsgDeletege(this, &AnimationController::Fail));
   bus.RegisterListener(PlayState::Success, MsgDeletege(this, &AnimationController::Success));
-  bus.RegisterListener(Enum::MessageType::NextLevel,
-                       MsgDeletege(this, &AnimationController::Idle));
+  bus.RegisterListener(Enum::MessageType::NextLevel, MsgDeletege(this, &AnimationController::Idle));
   bus.RegisterListener(PlayState::EndWait, MsgDeletege(this, &AnimationController::EndWait));
 }
 

@@ -120,8 +120,7 @@ void LevelBehaviour::TransformationMao(int progress) {
 
 void LevelBehaviour::TransformationLin(int progress) {
   if (progress > 0) return;
-  const float offset =
-      static_cast<float>(-progress) / static_cast<float>(Config::TotalProgress);
+  const float offset = static_cast<float>(-progress) / static_cast<float>(Config::TotalProgress);
   for (const auto& lin : Lins) {
     GameObject* go = lin.get();
     if (!go) continue;

@@ -26,7 +26,8 @@ using Platform::Transform;
 
 void PlayerBehaviour::OnCreate() {
   Transform* carrier = transform().parent();
-  splineController = carrier ? carrier->gameObject().GetComponent<Platform::PathFollower>() : nullptr;
+  splineController =
+      carrier ? carrier->gameObject().GetComponent<Platform::PathFollower>() : nullptr;
   if (auto* slide = gameObject().GetComponent<SlideController>())
     slide->_render(&transform().GetChild(1));
   Transform* fx = transform().Find("FX");

@@ -265,7 +265,10 @@ TEST_F(MainSceneTest, MainSceneBuildsTheFirstLevelAndBindsTheRunner) {
   EXPECT_LT(index("LevelManager"), index("EnvironmentManager"));
   EXPECT_LT(index("EnvironmentManager"), index("GameManager"));
 
-  ASSERT_NE(scene().FindWithTag("PostProcessing"), nullptr);
+  // The camera rig hides the underwater look at creation, so it is found among the roots.
+  ASSERT_LT(index("PostProcessing"), static_cast<std::ptrdiff_t>(order.size()));
+  EXPECT_EQ(scene().roots()[static_cast<std::size_t>(index("PostProcessing"))]->tag(),
+            "PostProcessing");
   ASSERT_NE(scene().Find("Canvas"), nullptr);
   EXPECT_NE(scene().Find("Canvas")->GetComponent<Platform::RectTransform>(), nullptr);
   GameObject* runner = scene().FindWithTag("Player");

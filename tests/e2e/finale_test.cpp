@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "flow/config.h"
-#include "runner/animation_controller.h"
 #include "run_fixture.h"
+#include "runner/animation_controller.h"
 
 namespace Quorvel::Testing {
 namespace {
@@ -21,8 +21,8 @@ using Message::MessageManager;
 constexpr int kFrameBudget = 20000;
 
 struct Outcome {
-  bool judged = false;     // AfterEnd came
-  bool reachedEnd = false; // EndWait at the end of the path
+  bool judged = false;      // AfterEnd came
+  bool reachedEnd = false;  // EndWait at the end of the path
   bool launched = false;
   std::optional<int> multiplier;
 };
@@ -38,8 +38,9 @@ class FinaleTest : public RunTest, public ::testing::WithParamInterface<std::tup
     LoadLevel(level);
     MessageManager& bus = MessageManager::Instance();
     Outcome out;
-    bus.RegisterListener(static_cast<int>(MessageType::AfterEnd),
-                         Message::MsgDeletege::From([&](const Message::Msg&) { out.judged = true; }));
+    bus.RegisterListener(
+        static_cast<int>(MessageType::AfterEnd),
+        Message::MsgDeletege::From([&](const Message::Msg&) { out.judged = true; }));
     bus.RegisterListener(static_cast<int>(PlayState::Success),
                          Message::MsgDeletege::From(
                              [&](const Message::Msg& m) { out.multiplier = m.Data().As<int>(); }));

@@ -38,8 +38,7 @@ class LevelBehaviourTest : public Testing::RunnerTest {
     body->FlyPaws = group("FlyPaws");
     body->FlyWings = one("FlyWings");
     body->FlyParts = one("FlyParts");
-    for (int i = 0; i < 12; ++i)
-      body->Maos.emplace_back(&Make("Mao" + std::to_string(i), &runner));
+    for (int i = 0; i < 12; ++i) body->Maos.emplace_back(&Make("Mao" + std::to_string(i), &runner));
     GameObject& skin = Make("Skin", &runner);
     auto& renderer = skin.AddComponent<Platform::SkinnedMeshRenderer>();
     skinMaterial = std::make_shared<Platform::Material>("Body");
@@ -73,8 +72,8 @@ class LevelBehaviourTest : public Testing::RunnerTest {
 };
 
 TEST(LevelBehaviourStage, StageAndFractionOfAGrowthValue) {
-  const std::pair<int, int> stages[] = {{0, 0},   {49, 0},  {-49, 0}, {50, 1},   {-50, -1},
-                                        {99, 1},  {100, 2}, {149, 2}, {150, 3},  {199, 3},
+  const std::pair<int, int> stages[] = {{0, 0},   {49, 0},    {-49, 0},  {50, 1},  {-50, -1},
+                                        {99, 1},  {100, 2},   {149, 2},  {150, 3}, {199, 3},
                                         {200, 4}, {-199, -3}, {-200, -4}};
   for (const auto& [p, stage] : stages) EXPECT_EQ(LevelBehaviour::StageOf(p), stage) << p;
   EXPECT_FLOAT_EQ(LevelBehaviour::StageFraction(75), 0.5f);

@@ -9,7 +9,7 @@ TEST(PlayControllerTarget, OneBoardPerTwentyPointsAndTheLastWhenTheRowIsShort) {
   struct Case {
     int progress;
     std::size_t boards, index;
-  } cases[] = {{1, 10, 0},   {20, 10, 0}, {21, 10, 1},  {40, 10, 1}, {181, 10, 9},
+  } cases[] = {{1, 10, 0},   {20, 10, 0},  {21, 10, 1}, {40, 10, 1}, {181, 10, 9},
                {200, 10, 9}, {-35, 10, 1}, {200, 4, 3}, {61, 3, 2},  {5, 1, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(PlayController::TargetBoard(c.progress, c.boards), c.index) << c.progress;

@@ -64,7 +64,9 @@ TEST_F(AnimationControllerTest, StageChangesSpinAndTheLastStagesSwitchTheForm) {
   struct Case {
     int level;
     bool walk, fly, swim;
-  } cases[] = {{3, true, false, false}, {-2, true, false, false}, {4, false, true, false},
+  } cases[] = {{3, true, false, false},
+               {-2, true, false, false},
+               {4, false, true, false},
                {-4, false, false, true}};
   for (const Case& c : cases) {
     animator->SetController(Testing::RunnerParameters());
@@ -85,8 +87,8 @@ TEST_F(AnimationControllerTest, SuccessResetsTheTiltOnlyInTheFlyWay) {
     MessageManager::Instance().SendMsg(static_cast<int>(PlayState::Success), 2);
     EXPECT_FALSE(animator->GetBool("Fly"));
     EXPECT_TRUE(animator->GetBool("Win"));
-    const glm::quat expected = way == Enum::Way::Fly ? glm::quat(1, 0, 0, 0)
-                                                      : EulerToQuat({30, 0, 0});
+    const glm::quat expected =
+        way == Enum::Way::Fly ? glm::quat(1, 0, 0, 0) : EulerToQuat({30, 0, 0});
     EXPECT_TRUE(Testing::Near(controller->transform().localRotation(), expected));
   }
 }

@@ -47,7 +47,8 @@ class RunnerTest : public EngineTest {
 inline std::shared_ptr<Platform::AnimatorController> RunnerParameters() {
   auto c = std::make_shared<Platform::AnimatorController>();
   using K = Platform::AnimatorParameterKind;
-  for (const char* b : {"Walk", "Fly", "Swim", "DownSwim", "Win"}) c->parameters.push_back({b, K::Bool});
+  for (const char* b : {"Walk", "Fly", "Swim", "DownSwim", "Win"})
+    c->parameters.push_back({b, K::Bool});
   for (const char* t : {"Defeat", "Spin", "RunToSwim", "Chazi"})
     c->parameters.push_back({t, K::Trigger});
   c->states.push_back({"Idle", -1, 1});

@@ -88,10 +88,12 @@ TEST_F(RegistryTest, StartUpMakesTheFiveWindowsInDeclarationOrderUnderTheCanvas)
 TEST_F(RegistryTest, WindowListenersRunBeforeTheGameManagers) {
   LoadMain();
   auto& bus = Message::MessageManager::Instance();
-  // 6: the running display, then the judge; 10: coin counter, start window, then the judge.
+  // 6: the running display, then the judge; 10: the runner's run controller and growth (made
+  // before the game manager), coin counter, start window, then the judge; 1: the runner's
+  // growth, then the judge.
   EXPECT_EQ(bus.Listeners(6).Count(), 2u);
-  EXPECT_EQ(bus.Listeners(10).Count(), 3u);
-  EXPECT_EQ(bus.Listeners(1).Count(), 1u);
+  EXPECT_EQ(bus.Listeners(10).Count(), 5u);
+  EXPECT_EQ(bus.Listeners(1).Count(), 2u);
 
   // A failed judgement: the display's ReachEnd hides the bar, then the judge sends 106, whose
   // Close shows it again. In the other order the bar would end hidden.
@@ -160,8 +162,8 @@ TEST_F(RegistryTest, MissingTemplatesLeaveOnlyThoseWindowsIncomplete) {
   EXPECT_EQ(UIManager::Instance().UIMap.size(), 5u);
   EXPECT_EQ(UIManager::Instance().GetUI(WinEnum::Fail)->gameObject(), nullptr);
   EXPECT_NE(UIManager::Instance().GetUI(WinEnum::Running)->gameObject(), nullptr);
-  // The game manager still listens after the windows.
-  EXPECT_EQ(Message::MessageManager::Instance().Listeners(1).Count(), 1u);
+  // The game manager still listens after the windows (and after the runner's growth).
+  EXPECT_EQ(Message::MessageManager::Instance().Listeners(1).Count(), 2u);
 }
 
 TEST_F(RegistryTest, ShowAndHideAtOnceOrAfterSchedulerTime) {

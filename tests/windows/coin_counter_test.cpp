@@ -30,6 +30,7 @@ class CoinCounterTest : public Testing::WindowTest {
     auto main = Window<MainPanel>(WinEnum::Main);
     Click(*main->Mask);
     ASSERT_EQ(Manager::PlayStateManager::Instance().curState(), PlayState::Walk);
+    HoldRunner();
   }
   // A finish on a board with `multiplier`, and the 3 s until the reward shows.
   void Finish(int multiplier) {

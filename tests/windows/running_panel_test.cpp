@@ -32,6 +32,7 @@ class RunningPanelTest : public Testing::WindowTest {
   void StartRun(Way way) {
     Manager::GameManager::Instance().way = way;
     Manager::GameManager::Instance().GameStart();
+    HoldRunner();
   }
   // Lets running tweens end (0.2 s fills; 1.2 s sign).
   void Settle(int frames = 30) { engine().StepFrames(frames); }

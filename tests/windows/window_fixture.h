@@ -22,6 +22,7 @@
 #include "platform/haptics/recording_haptics.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
+#include "platform/path/path_follower.h"
 #include "platform/scene/scene.h"
 #include "platform/store/key_value_store.h"
 #include "support/test_engine.h"
@@ -83,6 +84,20 @@ class WindowTest : public EngineTest {
 
   // The scene starts: the managers build the first level and the game manager the windows.
   void LoadMain() { engine().LoadScene("Scenes/Main"); }
+
+  // The real runner walks once a run starts; window tests keep it where it stands, off its
+  // path and with its run controller switched off, so neither the track's pickups, coins and
+  // gates nor the runner's own canvas anchor send anything the test did not.
+  void HoldRunner() {
+    Platform::GameObject* runner = scene().FindWithTag("Player");
+    for (Platform::Component* c : runner ? runner->GetComponents<Platform::Component>()
+                                         : std::vector<Platform::Component*>{})
+      if (c->TypeName() == "PlayController") c->SetEnabled(false);
+    Platform::Transform* carrier = runner ? runner->transform().parent() : nullptr;
+    if (auto* follower =
+            carrier ? carrier->gameObject().GetComponent<Platform::PathFollower>() : nullptr)
+      follower->SetPath(nullptr);
+  }
 
   template <class W>
   static std::shared_ptr<W> Window(Enum::WinEnum id) {
