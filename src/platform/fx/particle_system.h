@@ -82,6 +82,8 @@ class ParticleSystems final : public EngineSystem {
   void Step(FramePhase phase) override;
   void Add(ParticleSystem& system);
   std::size_t count() const { return systems_.size(); }
+  // The systems with live particles or looping bursts (the renderer draws their particles).
+  const std::vector<Ref<ParticleSystem>>& systems() const { return systems_; }
 
  private:
   Engine& engine_;

@@ -28,6 +28,8 @@ class CanvasSystem final : public EngineSystem {
   void Add(Canvas& canvas);
   void Remove(Canvas& canvas);
   std::size_t canvasCount() const { return canvases_.size(); }
+  // The enabled canvases, in the order they were enabled (later ones lie on top).
+  const std::vector<Ref<Canvas>>& canvases() const { return canvases_; }
 
  private:
   Engine& engine_;

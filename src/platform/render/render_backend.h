@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/render/frame_image.h"
+#include "platform/render/overlay.h"
 
 namespace Quorvel::Platform {
 
@@ -45,7 +46,10 @@ struct FrameDescription {
   DirectionalLight light;
   const Material* sky = nullptr;  // drawn behind everything; also gives the ambient light
   const std::vector<DrawItem>* items = nullptr;
-  float time = 0;  // seconds, for animated surfaces (clouds)
+  const std::vector<ParticleQuad>* particles = nullptr;  // over the scene, blended
+  const UnderwaterLook* underwater = nullptr;            // nullptr: no underwater pass
+  const UiDrawList* ui = nullptr;                        // the canvas, over everything
+  float time = 0;  // seconds, for animated surfaces (clouds, water)
 };
 
 // Counts of the last frame, for tests and the developer overlay.
@@ -53,6 +57,8 @@ struct RenderStats {
   int drawCalls = 0;
   int instances = 0;
   int batches = 0;
+  int particles = 0;
+  int canvasQuads = 0;
 };
 
 class RenderBackend {

@@ -7,6 +7,7 @@
 #include "platform/app/screen.h"
 #include "platform/app/system_registry.h"
 #include "platform/app/window.h"
+#include "platform/fx/particle_system.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_render_backend.h"
@@ -15,6 +16,7 @@
 #include "platform/render/primitive_meshes.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/road_strip.h"
+#include "platform/render/underwater_effect.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
 
@@ -44,6 +46,7 @@ RenderSystem::RenderSystem(Engine& engine) : engine_(engine), headless_(engine.o
                             static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1)));
   defaultView_.clearColor = {0.45f, 0.65f, 0.9f, 1.0f};
   items_.reserve(256);
+  particles_.reserve(256);
 }
 
 RenderSystem::~RenderSystem() = default;
@@ -98,6 +101,46 @@ void RenderSystem::Enrol(Light& light) {
   if (std::find(lights_.begin(), lights_.end(), &light) == lights_.end()) lights_.push_back(&light);
 }
 void RenderSystem::Withdraw(Light& light) { std::erase(lights_, &light); }
+void RenderSystem::Enrol(UnderwaterEffect& effect) {
+  if (std::find(underwater_.begin(), underwater_.end(), &effect) == underwater_.end())
+    underwater_.push_back(&effect);
+}
+void RenderSystem::Withdraw(UnderwaterEffect& effect) { std::erase(underwater_, &effect); }
+
+void RenderSystem::CaptureScreenshot(std::filesystem::path file) {
+  captures_.push_back(std::move(file));
+}
+
+void RenderSystem::GatherParticles() {
+  particles_.clear();
+  const ParticleSystems* systems = engine_.Find<ParticleSystems>();
+  if (!systems) return;
+  for (const Ref<ParticleSystem>& system : systems->systems())
+    if (const ParticleSystem* s = system.get(); s && s->isActiveAndEnabled())
+      for (const Particle& p : s->particles()) particles_.push_back({p.position, p.size, p.color});
+}
+
+void RenderSystem::WriteCaptures() {
+  if (captures_.empty()) return;
+  if (headless_) {
+    for (const auto& file : captures_)
+      Log::Warning("screen capture: the null renderer of a headless run draws no pixels, so '" +
+                   file.string() + "' is not written");
+    captures_.clear();
+    return;
+  }
+  FrameImage frame;
+  const bool haveFrame = backend_->ReadPixels(frame);
+  for (const auto& file : captures_) {
+    try {
+      if (!haveFrame) throw std::runtime_error("no frame has been drawn yet");
+      WritePng(frame, file);
+    } catch (const std::exception& e) {
+      Log::Error("screen capture '" + file.string() + "' failed: " + e.what());
+    }
+  }
+  captures_.clear();
+}
 
 const Mesh* RenderSystem::MeshOf(Renderer& renderer) {
   const auto kind = MeshKindFromName(renderer.meshName());
@@ -140,6 +183,12 @@ void RenderSystem::Render() {
   if (RenderSettings* settings = engine_.Find<RenderSettings>())
     frame.sky = settings->skybox().get();
   frame.items = &items_;
+  if (!headless_) {
+    GatherParticles();
+    frame.particles = &particles_;
+    frame.ui = &ui_;
+    if (!underwater_.empty()) frame.underwater = &underwater_.front()->look;
+  }
   frame.time = static_cast<float>(engine_.clock().time());
   backend_->RenderFrame(frame);
 }
@@ -147,8 +196,11 @@ void RenderSystem::Render() {
 void RenderSystem::Step(FramePhase phase) {
   if (phase == FramePhase::Render)
     Render();
-  else if (phase == FramePhase::EndOfFrame)
+  else if (phase == FramePhase::EndOfFrame) {
+    WriteCaptures();
     backend_->Present();
+    ui_.Clear();
+  }
 }
 
 void Renderer::OnEnable() {
@@ -161,6 +213,12 @@ void Light::OnEnable() {
   if (RenderSystem* system = SystemOfCurrentEngine()) system->Enrol(*this);
 }
 void Light::OnDisable() {
+  if (RenderSystem* system = SystemOfCurrentEngine()) system->Withdraw(*this);
+}
+void UnderwaterEffect::OnEnable() {
+  if (RenderSystem* system = SystemOfCurrentEngine()) system->Enrol(*this);
+}
+void UnderwaterEffect::OnDisable() {
   if (RenderSystem* system = SystemOfCurrentEngine()) system->Withdraw(*this);
 }
 

@@ -5,10 +5,17 @@
 // description and hands it to its back end: OpenGL when the engine runs with a window (open
 // or offscreen), the null back end when it runs headless.
 //
-// Render phase: draw. EndOfFrame phase: present (after screen captures have read the frame).
+// It also draws the live particles of the particle systems, the underwater look while an
+// UnderwaterEffect is enabled, and the canvas list that the canvas renderer fills earlier in
+// the render phase (ui()).
+//
+// Render phase: draw. EndOfFrame phase: write the screen captures asked for during the frame,
+// then present. The null back end has no pixels: a capture then logs a warning and writes
+// nothing.
 // Reached as Engine::Current().Get<RenderSystem>().
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -23,6 +30,7 @@ class Camera;
 class Light;
 class Mesh;
 class Renderer;
+class UnderwaterEffect;
 
 class RenderSystem final : public EngineSystem {
  public:
@@ -52,16 +60,28 @@ class RenderSystem final : public EngineSystem {
 
   // The last frame's pixels; false for the null back end.
   bool CaptureFrame(FrameImage& out) { return backend_->ReadPixels(out); }
+  // Writes this frame as a PNG file at the end of the frame (the folder must exist or be
+  // makeable). A file that cannot be written is logged as an error.
+  void CaptureScreenshot(std::filesystem::path file);
+  std::size_t pendingCaptures() const { return captures_.size(); }
+
+  // The canvas to draw over this frame, filled in the render phase before the render system
+  // draws (only when it draws pixels).
+  UiDrawList& ui() { return ui_; }
 
   // Renderers and lights enrol themselves while enabled.
   void Enrol(Renderer& renderer);
   void Withdraw(Renderer& renderer);
   void Enrol(Light& light);
   void Withdraw(Light& light);
+  void Enrol(UnderwaterEffect& effect);
+  void Withdraw(UnderwaterEffect& effect);
   std::size_t rendererCount() const { return renderers_.size(); }
 
  private:
   void Render();
+  void GatherParticles();
+  void WriteCaptures();
   const Mesh* MeshOf(Renderer& renderer);
   void KeepScreenSizeInStep(glm::ivec2 size);
 
@@ -70,7 +90,11 @@ class RenderSystem final : public EngineSystem {
   std::unique_ptr<RenderBackend> backend_;
   std::vector<Renderer*> renderers_;  // withdrawn before they are destroyed
   std::vector<Light*> lights_;
+  std::vector<UnderwaterEffect*> underwater_;
   std::vector<DrawItem> items_;
+  std::vector<ParticleQuad> particles_;
+  UiDrawList ui_;
+  std::vector<std::filesystem::path> captures_;
   std::array<std::shared_ptr<Mesh>, 7> builtins_;  // by MeshKind, Cube..Cone
   RenderView defaultView_;
   Ref<Camera> camera_;

@@ -111,6 +111,9 @@ const GlProgram::Uniform* GlProgram::Find(std::string_view uniformName) const {
 void GlProgram::Set(std::string_view n, float v) const {
   if (const Uniform* u = Find(n)) glUniform1f(u->location, v);
 }
+void GlProgram::Set(std::string_view n, const glm::vec2& v) const {
+  if (const Uniform* u = Find(n)) glUniform2fv(u->location, 1, glm::value_ptr(v));
+}
 void GlProgram::Set(std::string_view n, const glm::vec3& v) const {
   if (const Uniform* u = Find(n)) glUniform3fv(u->location, 1, glm::value_ptr(v));
 }

@@ -38,6 +38,7 @@ class GlProgram {
 
   // Setters that ignore a uniform the program lacks. The program must be in use.
   void Set(std::string_view uniformName, float v) const;
+  void Set(std::string_view uniformName, const glm::vec2& v) const;
   void Set(std::string_view uniformName, const glm::vec3& v) const;
   void Set(std::string_view uniformName, const glm::vec4& v) const;
   void Set(std::string_view uniformName, const glm::mat4& v) const;

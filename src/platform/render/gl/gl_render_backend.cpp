@@ -38,13 +38,69 @@ GlRenderBackend::GlRenderBackend(PresentTarget* target) : target_(target) {
   Log::Info("renderer: OpenGL " + text(GL_VERSION) + " on " + text(GL_RENDERER));
   glGenBuffers(1, &instanceBuffer_);
   glGenVertexArrays(1, &emptyVao_);
+
+  // Particles: per-instance centre and size, then colour (see ParticleQuad).
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &particleBuffer_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
+  const auto particleStride = static_cast<GLsizei>(sizeof(ParticleQuad));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, particleStride,
+                        reinterpret_cast<const void*>(offsetof(ParticleQuad, position)));
+  glVertexAttribDivisor(0, 1);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, particleStride,
+                        reinterpret_cast<const void*>(offsetof(ParticleQuad, color)));
+  glVertexAttribDivisor(1, 1);
+
+  // Canvas vertices (see UiVertex).
+  glGenVertexArrays(1, &uiVao_);
+  glGenBuffers(1, &uiBuffer_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
+  const auto uiStride = static_cast<GLsizei>(sizeof(UiVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uiStride,
+                        reinterpret_cast<const void*>(offsetof(UiVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride,
+                        reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride,
+                        reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
   // Compile every built-in shader now, so a broken one fails at start, not mid-game.
-  for (const ShaderSource& s : BuiltinShaders()) ProgramEntry(s.name);
+  for (const ShaderSource& s : BuiltinShaders())
+    s.forMaterials ? ProgramEntry(s.name) : PassProgram(s.name);
 }
 
 GlRenderBackend::~GlRenderBackend() {
   glDeleteBuffers(1, &instanceBuffer_);
   glDeleteVertexArrays(1, &emptyVao_);
+  glDeleteBuffers(1, &particleBuffer_);
+  glDeleteVertexArrays(1, &particleVao_);
+  glDeleteBuffers(1, &uiBuffer_);
+  glDeleteVertexArrays(1, &uiVao_);
+}
+
+GlRenderBackend::Program& GlRenderBackend::PassProgram(std::string_view name) {
+  if (auto it = programs_.find(std::string(name)); it != programs_.end()) return it->second;
+  const ShaderSource& source = BackEndShader(name);
+  Program p{std::make_unique<GlProgram>(std::string(source.name), source.vertex, source.fragment),
+            &source};
+  return programs_.emplace(std::string(name), std::move(p)).first->second;
+}
+
+void GlRenderBackend::Stream(GLuint buffer, GLsizeiptr& capacity, const void* data,
+                             GLsizeiptr bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  if (bytes > capacity) capacity = std::max<GLsizeiptr>(bytes, capacity * 2);
+  // A fresh store each frame, so the driver need not wait for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
 }
 
 GlRenderBackend::Program& GlRenderBackend::ProgramEntry(std::string_view shaderName) {
@@ -116,7 +172,7 @@ void GlRenderBackend::BindMaterial(const Program& program, const Material* mater
 
 void GlRenderBackend::DrawSky(const FrameDescription& frame) {
   const Program& sky = ProgramEntry(frame.sky->shader());
-  if (!sky.source->isSky) return;  // a sky material on a mesh shader: the clear colour stays
+  if (!sky.source->isSky()) return;  // a sky material on a mesh shader: the clear colour stays
   sky.gl->Use();
   SetFrameUniforms(*sky.gl, frame);
   BindMaterial(sky, frame.sky);
@@ -169,13 +225,100 @@ void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
 }
 
 void GlRenderBackend::UploadInstances() {
-  const auto bytes = static_cast<GLsizeiptr>(instanceMatrices_.size() * sizeof(glm::mat4));
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  if (bytes > instanceCapacity_)
-    instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
-  // A fresh store each frame, so the driver need not wait for last frame's draws.
-  glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instanceMatrices_.data());
+  Stream(instanceBuffer_, instanceCapacity_, instanceMatrices_.data(),
+         static_cast<GLsizeiptr>(instanceMatrices_.size() * sizeof(glm::mat4)));
+}
+
+void GlRenderBackend::DrawParticles(const FrameDescription& frame) {
+  const std::vector<ParticleQuad>& particles = *frame.particles;
+  const GlProgram& program = *PassProgram("Particle").gl;
+  program.Use();
+  SetFrameUniforms(program, frame);
+  // The camera's right and up axes are the view matrix's first two rows.
+  const glm::mat4& view = frame.view.view;
+  program.Set("uCameraRight", glm::vec3(view[0][0], view[1][0], view[2][0]));
+  program.Set("uCameraUp", glm::vec3(view[0][1], view[1][1], view[2][1]));
+  Stream(particleBuffer_, particleCapacity_, particles.data(),
+         static_cast<GLsizeiptr>(particles.size() * sizeof(ParticleQuad)));
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(particleVao_);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particles.size()));
+  ++stats_.drawCalls;
+  stats_.particles = static_cast<int>(particles.size());
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void GlRenderBackend::DrawUnderwater(const FrameDescription& frame) {
+  postSource_.Ensure(frame.width, frame.height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_.id());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, postSource_.id());
+  glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id());
+  const GlProgram& program = *PassProgram("Underwater").gl;
+  program.Use();
+  const UnderwaterLook& look = *frame.underwater;
+  program.Set("uTime", frame.time);
+  program.Set("uTint", look.tint);
+  program.Set("uStrength", look.strength);
+  program.Set("uWaveAmplitude", look.waveAmplitude);
+  program.Set("uWaveFrequency", look.waveFrequency);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, postSource_.colorTexture());
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderBackend::DrawCanvas(const FrameDescription& frame) {
+  const UiDrawList& ui = *frame.ui;
+  Stream(uiBuffer_, uiCapacity_, ui.vertices().data(),
+         static_cast<GLsizeiptr>(ui.vertices().size() * sizeof(UiVertex)));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  // Colour blends as usual; the frame's own alpha stays opaque where it was.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glBindVertexArray(uiVao_);
+  const glm::vec2 screen(static_cast<float>(frame.width), static_cast<float>(frame.height));
+  const GlProgram* current = nullptr;
+  const Material* boundMaterial = nullptr;
+  for (const UiDraw& draw : ui.draws()) {
+    const Program* program = &PassProgram("UiImage");
+    if (draw.kind == UiDrawKind::Text) {
+      program = &ProgramEntry(draw.material ? std::string_view(draw.material->shader()) : "Text");
+      if (program->source->kind != ShaderKind::Canvas) program = &ProgramEntry("Text");
+    }
+    if (program->gl.get() != current) {
+      current = program->gl.get();
+      current->Use();
+      current->Set("uScreenSize", screen);
+      boundMaterial = nullptr;
+    }
+    if (draw.kind == UiDrawKind::Text && draw.material != boundMaterial) {
+      BindMaterial(*program, draw.material);
+      boundMaterial = draw.material;
+    }
+    const GlProgram::Uniform* sampler = current->Find("_MainTex");
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(sampler ? sampler->textureUnit : 0));
+    glBindTexture(GL_TEXTURE_2D, textures_.Get(draw.texture, frame_));
+    glActiveTexture(GL_TEXTURE0);
+    glDrawArrays(GL_TRIANGLES, draw.firstVertex, draw.vertexCount);
+    ++stats_.drawCalls;
+    stats_.canvasQuads += draw.vertexCount / 6;
+  }
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
 }
 
 void GlRenderBackend::DrawBatches(const FrameDescription& frame,
@@ -186,7 +329,8 @@ void GlRenderBackend::DrawBatches(const FrameDescription& frame,
   for (auto it = begin; it != end; ++it) {
     const Batch& b = *it;
     const Program& p = ProgramEntry(b.material->shader());
-    if (p.source->isSky) continue;  // sky materials belong behind the scene, not on meshes
+    // Sky, canvas and pass shaders read other vertices: not on meshes.
+    if (p.source->kind != ShaderKind::Mesh) continue;
     if (p.gl.get() != current) {
       current = p.gl.get();
       current->Use();
@@ -252,6 +396,9 @@ void GlRenderBackend::RenderFrame(const FrameDescription& frame) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
+  if (frame.particles && !frame.particles->empty()) DrawParticles(frame);
+  if (frame.underwater) DrawUnderwater(frame);
+  if (frame.ui && !frame.ui->empty()) DrawCanvas(frame);
   glBindVertexArray(0);
   if (frame_ % 120 == 0) {
     meshes_.EvictUnused(frame_, kKeepUnusedFrames);

@@ -4,8 +4,10 @@
 // letterboxed into the window.
 //
 // Repeated meshes are instanced: items with the same material and mesh are drawn in one call
-// with their model matrices in a per-instance buffer. Opaque batches go first, then the
-// transparent ones (a material whose "_Color" alpha is below 1) far to near, blended.
+// with their model matrices in a per-instance buffer. Opaque batches go first, then the sky,
+// then the transparent ones (a material whose "_Color" alpha is below 1) far to near, blended,
+// then the particles (one instanced call). The underwater pass, when asked for, redraws the
+// scene through its tint; the canvas comes last, over everything, in its draw order.
 
 #include <memory>
 #include <string>
@@ -61,6 +63,13 @@ class GlRenderBackend final : public RenderBackend {
   void UploadInstances();
   void DrawBatches(const FrameDescription& frame, std::vector<Batch>::const_iterator begin,
                    std::vector<Batch>::const_iterator end);
+  void DrawParticles(const FrameDescription& frame);
+  void DrawUnderwater(const FrameDescription& frame);
+  void DrawCanvas(const FrameDescription& frame);
+  // A back-end pass's program ("UiImage", "Particle", "Underwater").
+  Program& PassProgram(std::string_view name);
+  // Grows a stream buffer to hold `bytes` and fills it with a fresh store.
+  static void Stream(GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes);
 
   PresentTarget* target_;
   std::unordered_map<std::string, Program> programs_;
@@ -71,7 +80,12 @@ class GlRenderBackend final : public RenderBackend {
   GLuint instanceBuffer_ = 0;
   GLsizeiptr instanceCapacity_ = 0;
   GLuint emptyVao_ = 0;
-  std::vector<int> order_;  // indices into the frame's items, sorted into batches
+  GLuint particleVao_ = 0, particleBuffer_ = 0;
+  GLsizeiptr particleCapacity_ = 0;
+  GLuint uiVao_ = 0, uiBuffer_ = 0;
+  GLsizeiptr uiCapacity_ = 0;
+  GlFramebuffer postSource_;  // the scene copied for the underwater pass to read
+  std::vector<int> order_;    // indices into the frame's items, sorted into batches
   std::vector<glm::mat4> instanceMatrices_;
   std::vector<Batch> batches_;
   RenderStats stats_;

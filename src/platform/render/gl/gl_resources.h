@@ -59,6 +59,7 @@ class GlFramebuffer {
   // Makes or remakes the buffers when the size changes.
   void Ensure(int width, int height);
   GLuint id() const { return framebuffer_; }
+  GLuint colorTexture() const { return color_; }
   int width() const { return width_; }
   int height() const { return height_; }
 

@@ -1,5 +1,8 @@
 #include "platform/render/gl/gl_shader_library.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace Quorvel::Platform {
 namespace {
 
@@ -154,6 +157,200 @@ void main() {
 }
 )";
 
+// The body: a skin that turns into scales as _ChangeOffset runs from 0 to 1. Scales take
+// over cell by cell (each cell at its own threshold, so they spread rather than fade), and
+// the whole skin drifts towards _ScaleColor as the offset grows.
+constexpr std::string_view kBodyFragment = "#version 330 core\n" QUORVEL_LIGHTING R"(
+uniform vec4 _Color;
+uniform vec4 _ScaleColor;
+uniform float _ChangeOffset;
+uniform float _ScaleTiling;
+uniform sampler2D _MainTex;
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vUv;
+out vec4 fragColor;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(41.3, 289.1))) * 43758.5453); }
+float Noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), u.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), u.x), u.y);
+}
+void main() {
+  vec3 n = normalize(vNormal);
+  vec4 skin = texture(_MainTex, vUv) * _Color;
+  float offset = clamp(_ChangeOffset, 0.0, 1.0);
+  // Rows of overlapping round scales (u runs around the body, twice as far as v runs along
+  // it), every other row shifted by half a scale; each scale's lower edge lies over the row
+  // below it.
+  vec2 p = vUv * vec2(_ScaleTiling, _ScaleTiling * 0.5);
+  float row = floor(p.y);
+  p.x += mod(row, 2.0) * 0.5;
+  vec2 cell = vec2(floor(p.x), row);
+  vec2 local = fract(p) - vec2(0.5, 1.0);
+  float rim = length(local * vec2(1.0, 0.75));
+  float shade = 1.0 - smoothstep(0.2, 0.75, rim);
+  float edge = smoothstep(0.62, 0.74, rim);
+  // Scales spread over the body in patches, each scale at its own moment.
+  float threshold = Noise(cell * 0.35) * 0.7 + Hash(cell) * 0.2 + 0.05;
+  float cover = smoothstep(threshold - 0.03, threshold + 0.03, offset);
+  vec3 scales = _ScaleColor.rgb * (0.55 + 0.6 * shade) * (1.0 - 0.45 * edge);
+  vec3 base = mix(skin.rgb, _ScaleColor.rgb, offset * 0.35);
+  vec3 albedo = mix(base, scales, cover);
+  vec3 toEye = normalize(uCameraPosition - vWorldPosition);
+  vec3 h = normalize(toEye - normalize(uLightDirection));
+  float sheen = pow(max(dot(n, h), 0.0), 24.0) * cover * shade * 0.5;
+  fragColor = vec4(Lit(albedo, n) + uLightColor * sheen, skin.a);
+}
+)";
+
+// Water: its colour deepens from _Color towards _DeepColor where it is seen straight down,
+// and waves running over it in time bend the normal, which moves the sun's glints and the
+// crests of foam.
+constexpr std::string_view kWaterFragment = "#version 330 core\n" QUORVEL_LIGHTING R"(
+uniform vec4 _Color;
+uniform vec4 _DeepColor;
+uniform vec4 _FoamColor;
+uniform float _WaveScale;
+uniform float _WaveSpeed;
+uniform float uTime;
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+  vec2 p = vWorldPosition.xz * _WaveScale;
+  float t = uTime * _WaveSpeed;
+  // Four waves; the height's slope tilts the normal.
+  const vec2 dirs[4] = vec2[4](vec2(1.0, 0.2), vec2(-0.4, 1.0), vec2(0.7, -0.7), vec2(-1.0, -0.3));
+  const float freqs[4] = float[4](1.0, 1.7, 2.9, 4.3);
+  float height = 0.0;
+  vec2 slope = vec2(0.0);
+  for (int i = 0; i < 4; ++i) {
+    float phase = dot(normalize(dirs[i]), p) * freqs[i] + t * (1.0 + 0.3 * float(i));
+    float amplitude = 0.35 / freqs[i];
+    height += sin(phase) * amplitude;
+    slope += normalize(dirs[i]) * freqs[i] * cos(phase) * amplitude;
+  }
+  vec3 up = normalize(vNormal);
+  vec3 n = normalize(up + vec3(-slope.x, 0.0, -slope.y) * 0.35);
+  vec3 toEye = normalize(uCameraPosition - vWorldPosition);
+  float facing = clamp(dot(n, toEye), 0.0, 1.0);
+  float fresnel = pow(1.0 - facing, 3.0);
+  vec3 body = mix(_DeepColor.rgb, _Color.rgb, fresnel * 0.7 + 0.3);
+  vec3 color = Lit(body, n);
+  color = mix(color, uAmbientSky, fresnel * 0.5);
+  vec3 h = normalize(toEye - normalize(uLightDirection));
+  color += uLightColor * pow(max(dot(n, h), 0.0), 90.0) * 1.2;
+  float foam = smoothstep(0.42, 0.55, height) * _FoamColor.a;
+  color = mix(color, _FoamColor.rgb, foam);
+  fragColor = vec4(color, mix(_Color.a, 1.0, max(fresnel, foam)));
+}
+)";
+
+// Canvas quads: positions in screen pixels, origin at the lower left.
+constexpr std::string_view kCanvasVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr std::string_view kUiImageFragment = R"(#version 330 core
+uniform sampler2D _MainTex;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = texture(_MainTex, vUv) * vColor; }
+)";
+
+// Text from signed-distance glyphs: 0.5 is the outline of a glyph. _OutlineWidth (0..1)
+// grows an outline of _OutlineColor outwards over the glyph's distance spread; the face
+// keeps the label's colour.
+constexpr std::string_view kTextFragment = R"(#version 330 core
+uniform sampler2D _MainTex;
+uniform float _OutlineWidth;
+uniform vec4 _OutlineColor;
+uniform vec4 _FaceColor;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float d = texture(_MainTex, vUv).a;
+  float aa = max(fwidth(d) * 0.75, 0.001);
+  float outline = clamp(_OutlineWidth, 0.0, 1.0) * 0.5;
+  float face = smoothstep(0.5 - aa, 0.5 + aa, d);
+  float outer = smoothstep(0.5 - outline - aa, 0.5 - outline + aa, d);
+  vec4 faceColor = vColor * _FaceColor;
+  vec4 outlineColor = vec4(_OutlineColor.rgb, _OutlineColor.a * vColor.a);
+  // Without an outline the soft edge keeps the face colour.
+  float blend = mix(1.0, face, smoothstep(0.0, 2.0 * aa, outline));
+  vec4 color = mix(outlineColor, faceColor, blend);
+  fragColor = vec4(color.rgb, color.a * outer);
+}
+)";
+
+// Particles: a quad per particle turned to the camera, a soft round spot of its colour.
+constexpr std::string_view kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec4 aCenterSize;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+  vCorner = vec2(gl_VertexID & 1, gl_VertexID >> 1) * 2.0 - 1.0;
+  vColor = aColor;
+  vec3 world = aCenterSize.xyz + (uCameraRight * vCorner.x + uCameraUp * vCorner.y) * aCenterSize.w * 0.5;
+  gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+constexpr std::string_view kParticleFragment = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float spot = 1.0 - smoothstep(0.55, 1.0, length(vCorner));
+  if (spot <= 0.0) discard;
+  fragColor = vec4(vColor.rgb, vColor.a * spot);
+}
+)";
+
+// Under water: the drawn scene sways in slow waves, sinks towards the water's tint (more so
+// towards the top and the edges) and catches a drifting shimmer of light.
+constexpr std::string_view kUnderwaterFragment = R"(#version 330 core
+uniform sampler2D uScene;
+uniform float uTime;
+uniform vec4 uTint;
+uniform float uStrength;
+uniform float uWaveAmplitude;
+uniform float uWaveFrequency;
+in vec2 vNdc;
+out vec4 fragColor;
+void main() {
+  vec2 uv = vNdc * 0.5 + 0.5;
+  vec2 sway = vec2(sin(uv.y * uWaveFrequency + uTime * 2.0),
+                   cos(uv.x * uWaveFrequency * 0.8 + uTime * 1.6)) * uWaveAmplitude;
+  vec3 scene = texture(uScene, clamp(uv + sway, 0.001, 0.999)).rgb;
+  float depth = clamp(uStrength * (0.8 + 0.3 * uv.y), 0.0, 1.0);
+  vec3 color = mix(scene, uTint.rgb * (0.6 + 0.4 * dot(scene, vec3(0.333))), depth);
+  float shimmer = sin(uv.x * 31.0 + uTime * 1.3 + sin(uv.y * 23.0 - uTime)) *
+                  sin(uv.y * 27.0 - uTime * 0.9);
+  color += uTint.rgb * smoothstep(0.6, 1.0, shimmer) * 0.12;
+  float vignette = smoothstep(1.25, 0.35, length(vNdc));
+  fragColor = vec4(color * mix(0.7, 1.0, vignette), 1.0);
+}
+)";
+
 const std::vector<ShaderDefault> kLitDefaults = {{"_Color", {1, 1, 1, 1}},
                                                  {"_MainTex_ST", {1, 1, 0, 0}}};
 
@@ -182,14 +379,47 @@ const std::vector<ShaderSource>& BuiltinShaders() {
         {"_EnableSun", {0, 0, 0, 0}},
         {"_CloudsLightColor", {1, 1, 1, 1}},
         {"_CloudsShadowColor", {0.75f, 0.8f, 0.9f, 1}}},
-       true},
+       ShaderKind::Sky},
+      {"Body",
+       kMeshVertex,
+       kBodyFragment,
+       {{"_Color", {1, 0.8f, 0.7f, 1}},
+        {"_MainTex_ST", {1, 1, 0, 0}},
+        {"_ScaleColor", {0.15f, 0.55f, 0.6f, 1}},
+        {"_ChangeOffset", {0, 0, 0, 0}},
+        {"_ScaleTiling", {16, 0, 0, 0}}}},
+      {"Water",
+       kMeshVertex,
+       kWaterFragment,
+       {{"_Color", {0.2f, 0.65f, 0.85f, 0.85f}},
+        {"_MainTex_ST", {1, 1, 0, 0}},
+        {"_DeepColor", {0.02f, 0.2f, 0.4f, 1}},
+        {"_FoamColor", {0.9f, 0.97f, 1.0f, 0.6f}},
+        {"_WaveScale", {0.6f, 0, 0, 0}},
+        {"_WaveSpeed", {1.2f, 0, 0, 0}}}},
+      {"Text",
+       kCanvasVertex,
+       kTextFragment,
+       {{"_OutlineWidth", {0, 0, 0, 0}},
+        {"_OutlineColor", {0, 0, 0, 1}},
+        {"_FaceColor", {1, 1, 1, 1}}},
+       ShaderKind::Canvas},
+      {"UiImage", kCanvasVertex, kUiImageFragment, {}, ShaderKind::Canvas, false},
+      {"Particle", kParticleVertex, kParticleFragment, {}, ShaderKind::Particle, false},
+      {"Underwater", kSkyVertex, kUnderwaterFragment, {}, ShaderKind::Post, false},
   };
   return shaders;
 }
 
+const ShaderSource& BackEndShader(std::string_view name) {
+  for (const ShaderSource& s : BuiltinShaders())
+    if (s.name == name) return s;
+  throw std::logic_error("renderer: no built-in pass named '" + std::string(name) + "'");
+}
+
 const ShaderSource* FindBuiltinShader(std::string_view name) {
   for (const ShaderSource& s : BuiltinShaders())
-    if (s.name == name) return &s;
+    if (s.name == name && s.forMaterials) return &s;
   return nullptr;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The GLSL sources of the built-in shaders, by the name a material gives ("Standard",
-// "Unlit", "Sky", "Road"), with the value each material property takes when a material does
-// not set it.
+// "Unlit", "Sky", "Road", "Body", "Water", "Text"), with the value each material property
+// takes when a material does not set it; and the back end's own passes ("UiImage",
+// "Particle", "Underwater"), which no material names.
 
 #include <glm/glm.hpp>
 #include <string_view>
@@ -14,16 +15,31 @@ struct ShaderDefault {
   glm::vec4 value;  // a colour, or a float in x; textures default to plain white
 };
 
+// What a shader draws, and so which vertex layout it reads.
+enum class ShaderKind {
+  Mesh,      // mesh renderers: per-vertex position, normal, uv; per-instance model matrix
+  Sky,       // the background: a full-screen triangle at the far plane
+  Canvas,    // canvas quads: screen-pixel position, uv, colour
+  Particle,  // camera-facing quads: per-instance centre and size, colour
+  Post,      // full-screen passes over the drawn scene
+};
+
 struct ShaderSource {
   std::string_view name;
   std::string_view vertex;
   std::string_view fragment;
   std::vector<ShaderDefault> defaults;
-  bool isSky = false;  // drawn as the background, not on meshes
+  ShaderKind kind = ShaderKind::Mesh;
+  bool isSky() const { return kind == ShaderKind::Sky; }
+  // Whether a material may name it (the back end's own passes may not).
+  bool forMaterials = true;
 };
 
 const std::vector<ShaderSource>& BuiltinShaders();
-// nullptr for an unknown name.
+// A shader a material may name; nullptr for an unknown name.
 const ShaderSource* FindBuiltinShader(std::string_view name);
+// Any built-in shader, the back end's own passes included; throws std::logic_error for an
+// unknown name.
+const ShaderSource& BackEndShader(std::string_view name);
 
 }  // namespace Quorvel::Platform

@@ -1,0 +1,64 @@
+#include "devtools/screen_shot.h"
+
+#include "platform/app/engine.h"
+#include "platform/app/screen.h"
+#include "platform/app/uuid.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/render/render_system.h"
+#include "platform/store/data_dir.h"
+
+namespace fs = std::filesystem;
+using namespace Quorvel::Platform;
+
+std::string ScreenShot::SizeText(int width, int height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::string ScreenShot::Folder(const std::string& dataPath, const std::string& sizeText,
+                               const fs::path& dataDir) {
+  static constexpr std::string_view kAssets = "/Assets";
+  if (dataPath.find(kAssets) == std::string::npos)
+    return (dataDir / "Screenshots" / sizeText).string();
+  std::string replacement = "/";
+  replacement.append(kProductName).append("_Screenshot/").append(sizeText);
+  std::string folder;
+  std::size_t from = 0;
+  for (std::size_t at; (at = dataPath.find(kAssets, from)) != std::string::npos;
+       from = at + kAssets.size())
+    folder.append(dataPath, from, at - from).append(replacement);
+  return folder.append(dataPath, from);
+}
+
+std::string ScreenShot::FileName(const std::string& sizeText) {
+  std::string name = sizeText;
+  return name.append("_").append(NewUuidV4()).append(".png");
+}
+
+void ScreenShot::OnUpdate() {
+  const Input& input = Input::Current();
+  if (input.GetKeyDown(KeyCode::P)) Capture();
+  if (input.GetKeyDown(KeyCode::O)) Time::SetTimeScale(1);
+}
+
+void ScreenShot::Capture() {
+  Time::SetTimeScale(0);
+  Engine& engine = Engine::Current();
+  const Screen& screen = engine.Get<Screen>();
+  const std::string size = SizeText(screen.width(), screen.height());
+  const std::string dataPath = engine.options().assetsDir.generic_string();
+  // The user's data folder is only looked up when the rule needs it.
+  const fs::path dataDir =
+      dataPath.find("/Assets") == std::string::npos ? ResolveDataDir() : fs::path();
+  const std::string folder = Folder(dataPath, size, dataDir);
+  const std::string fileName = FileName(size);
+  // Errors are the file system's own: that frame's step fails and nothing is captured.
+  fs::create_directories(folder);
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file()) ++files;
+  engine.Get<RenderSystem>().CaptureScreenshot(fs::path(folder) / fileName);
+  std::string line = "***截图成功:";
+  line.append(fileName).append("  |***存放路径").append(folder).append("  |***该尺寸数量");
+  Log::Info(line.append(std::to_string(files + 1)));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// ScreenShot: a developer's scene component. P freezes the game (time scale 0) and saves a
+// PNG of the screen, written at the end of the frame, into a folder per screen size; O
+// unfreezes it. Nothing in the game refers to it; it works on any scene object.
+//
+// The folder: the data path (the asset folder) with every "/Assets" replaced by
+// "/Quorvel_Screenshot/<W>x<H>". Our asset folder is normally not called "Assets"; then the
+// shots go beside the user's data folder, to <data folder>/Screenshots/<W>x<H>, so they never
+// land outside the user's data directory. The file: "<W>x<H>_<uuid v4>.png".
+
+#include <filesystem>
+#include <string>
+
+#include "platform/scene/component_registry.h"
+
+class ScreenShot final : public Quorvel::Platform::Component {
+  QUORVEL_COMPONENT(ScreenShot)
+
+ public:
+  static constexpr std::string_view kProductName = "Quorvel";
+
+  // "<width>x<height>".
+  static std::string SizeText(int width, int height);
+  // The folder for a data path and size text, by the rule above; `dataDir` is the user's data
+  // folder used when the data path holds no "/Assets".
+  static std::string Folder(const std::string& dataPath, const std::string& sizeText,
+                            const std::filesystem::path& dataDir);
+  // "<size>_<uuid>.png".
+  static std::string FileName(const std::string& sizeText);
+
+ protected:
+  void OnUpdate() override;
+
+ private:
+  void Capture();
+};

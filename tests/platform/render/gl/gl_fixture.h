@@ -1,0 +1,63 @@
+#pragma once
+// An offscreen window and a rendering engine of a given size, for frame checks. Skips the
+// test (saying why) only when no OpenGL context can be made.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "platform/app/window.h"
+#include "platform/render/frame_image.h"
+#include "platform/render/render_system.h"
+#include "support/test_engine.h"
+
+namespace Quorvel::Platform {
+
+class GlFrameTest : public ::testing::Test {
+ protected:
+  GlFrameTest(int width, int height) : width_(width), height_(height) {}
+
+  void SetUp() override {
+    try {
+      window_.emplace(WindowOptions{.width = width_, .height = height_, .offscreen = true});
+    } catch (const std::exception& e) {
+      GTEST_SKIP() << "no OpenGL context can be made here: " << e.what();
+    }
+    engine_ = std::make_unique<Engine>(EngineOptions{.assetsDir = Testing::AssetsDir(),
+                                                     .headless = false,
+                                                     .screenWidth = width_,
+                                                     .screenHeight = height_});
+  }
+  void TearDown() override {
+    engine_.reset();
+    window_.reset();
+  }
+
+  Engine& engine() { return *engine_; }
+  RenderSystem& renderer() { return engine_->Get<RenderSystem>(); }
+
+  FrameImage Frame() {
+    engine_->StepFixed();
+    FrameImage image;
+    EXPECT_TRUE(renderer().CaptureFrame(image));
+    return image;
+  }
+
+  int width_, height_;
+  std::optional<Window> window_;
+  std::unique_ptr<Engine> engine_;
+};
+
+// Pixels of `frame` (y from the top) inside [x0, x1) x [y0, y1) whose colour is farther than
+// `tolerance` from `color`.
+inline int CountDiffering(const FrameImage& frame, const glm::vec4& color, int x0, int y0, int x1,
+                          int y1, float tolerance = 0.1f) {
+  int count = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, frame.height); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, frame.width); ++x)
+      if (glm::distance(glm::vec3(frame.Pixel(x, y)), glm::vec3(color)) > tolerance) ++count;
+  return count;
+}
+
+}  // namespace Quorvel::Platform
