@@ -5,7 +5,7 @@ BUILD_DIR := build/$(PRESET)
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test play asan fuzz clean format
+.PHONY: deps configure build test play asan fuzz package icon clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,6 +21,15 @@ test: build
 
 play: build
 	@bash scripts/play.sh $(BUILD_DIR)/src/quorvel
+
+# The Debian package, from a release build: build/release/quorvel_<version>_amd64.deb.
+package: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target package
+
+# Draws the icon again (offscreen, with the game's renderer) into packaging/icons.
+icon: build
+	@$(BUILD_DIR)/tools/icon_renderer/icon_renderer --out packaging/icons
 
 asan: deps
 	@cmake --workflow --preset asan

@@ -11,6 +11,7 @@ find_package(CLI11 REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)
 
 add_library(quorvel_bullet INTERFACE)

@@ -76,6 +76,11 @@ MAIN = window("Main", [
                       image(sprite="UI/Textures/VibratorOn", catches=True), {"type": "Button"},
                       {"type": "VibratorBtnUI", "vibratorOnSprite": "UI/Textures/VibratorOn",
                        "vibratorOffSprite": "UI/Textures/VibratorOff"}]),
+    # The sound toggle, beside it.
+    node("Sound", [rect((1, 1), pivot=(1, 1), pos=(-200, -40), size=(140, 140)),
+                   image(sprite="UI/Textures/SoundOn", catches=True), {"type": "Button"},
+                   {"type": "SoundBtnUI", "soundOnSprite": "UI/Textures/SoundOn",
+                    "soundOffSprite": "UI/Textures/SoundOff"}]),
 ])
 
 RUNNING = window("Running", [

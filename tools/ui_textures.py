@@ -105,6 +105,32 @@ def toggle(on):
     return pixel
 
 
+def sound_toggle(on):
+    face = (0.20, 0.55, 0.90, 1) if on else (0.55, 0.55, 0.58, 1)
+
+    def pixel(x, y):
+        px = (0, 0, 0, 0)
+        px = over(with_alpha((0, 0, 0, 0.35), cover(rounded_box(x, y, 64, 68, 58, 58, 24))), px)
+        px = over(with_alpha(face, cover(rounded_box(x, y, 64, 62, 58, 58, 24))), px)
+        # A loudspeaker: a box and a cone opening to the right.
+        px = over(with_alpha((1, 1, 1, 1), cover(rounded_box(x, y, 44, 62, 9, 12, 2))), px)
+        cone = max(x - 70, 46 - x, abs(y - 62) - 8 - (x - 46) * 0.75)
+        px = over(with_alpha((1, 1, 1, 1), cover(cone)), px)
+        if on:  # sound waves
+            for off in (16, 28):
+                d = math.hypot(x - 70, y - 62)
+                if x > 74 and abs(y - 62) < (x - 70) * 1.2:
+                    px = over(with_alpha((1, 1, 1, 1), cover(abs(d - off) - 2.5)), px)
+        else:  # a slash
+            t = ((x - 34) * 0.7071 + (y - 32) * 0.7071)
+            n = abs((x - 34) * 0.7071 - (y - 32) * 0.7071)
+            if -4 < t < 88:
+                px = over(with_alpha((0.85, 0.15, 0.15, 1), cover(n - 5)), px)
+        return px
+
+    return pixel
+
+
 def button(face, width=512, height=160):
     hw, hh = width / 2 - 6, height / 2 - 10
     dark = tuple(c * 0.7 for c in face[:3]) + (1,)
@@ -129,6 +155,8 @@ def main():
     textures = os.path.join(ROOT, "UI", "Textures")
     write_png(os.path.join(textures, "VibratorOn.png"), 128, 128, toggle(True))
     write_png(os.path.join(textures, "VibratorOff.png"), 128, 128, toggle(False))
+    write_png(os.path.join(textures, "SoundOn.png"), 128, 128, sound_toggle(True))
+    write_png(os.path.join(textures, "SoundOff.png"), 128, 128, sound_toggle(False))
     write_png(os.path.join(textures, "ButtonGreen.png"), 512, 160, button((0.22, 0.78, 0.36, 1)))
     write_png(os.path.join(textures, "ButtonOrange.png"), 512, 160, button((1.0, 0.55, 0.15, 1)))
     write_png(os.path.join(textures, "Bar.png"), 256, 32, bar)

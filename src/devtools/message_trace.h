@@ -3,7 +3,8 @@
 //   {"frame":312,"code":2,"name":"GetItem","payload":{"type":"int","value":-10}}
 // with the payload typed as "int", "float", "bool", "text", "vec2" (value [x, y]) or "none"
 // (no value field); any other payload is "other" with its text form. It watches the bus
-// through MessageManager's send observer and never changes what is delivered.
+// through MessageManager's read-only observers and never changes what is delivered; a send
+// of a code nobody listens to makes no message and so leaves no line.
 
 #include <cstdint>
 #include <filesystem>

@@ -24,6 +24,7 @@
 #include "platform/log/log.h"
 #include "platform/render/frame_image.h"
 #include "platform/render/render_system.h"
+#include "platform/store/data_dir.h"
 #include "platform/store/key_value_store.h"
 #include "ui/ui_component.h"
 #include "ui/ui_manager.h"
@@ -68,7 +69,7 @@ class Session {
           std::optional<Test::InputRecording> replay, const RunGameHooks& hooks)
       : options_(options), seed_(seed), replay_(std::move(replay)), hooks_(hooks) {}
 
-  ~Session() { Message::MessageManager::Instance().SetSendObserver({}); }
+  ~Session() { StopObserving(); }
 
   // Before the scene loads: input source, recorder, trace.
   void Install(Engine& engine, std::unique_ptr<InputSource> windowInput) {
@@ -111,7 +112,7 @@ class Session {
         std::fflush(stdout);
       });
     if (trace_ || summary_)
-      Message::MessageManager::Instance().SetSendObserver([this](const Message::Msg& msg) {
+      observer_ = Message::MessageManager::Instance().AddObserver([this](const Message::Msg& msg) {
         if (trace_) trace_->Write(msg);
         if (summary_) summary_->Observe(msg);
       });
@@ -138,7 +139,7 @@ class Session {
   int Finish(int stepped) {
     if (recorder_) recorder_->Finish();
     if (trace_) trace_->Flush();
-    Message::MessageManager::Instance().SetSendObserver({});
+    StopObserving();
     if (replay_)
       Log::Info(fmt::format("replayed {} of {} recorded frames", stepped, replay_->frames.size()));
     if (!bot_) return 0;
@@ -154,6 +155,11 @@ class Session {
   }
 
  private:
+  void StopObserving() {
+    if (observer_) Message::MessageManager::Instance().RemoveObserver(observer_);
+    observer_ = 0;
+  }
+
   // One picture per result window, where the renderer draws pixels.
   void SaveResultShot(Engine& engine) {
     const bool shown = WindowShown(Enum::WinEnum::Success) || WindowShown(Enum::WinEnum::Fail);
@@ -185,6 +191,7 @@ class Session {
   Test::InputRecorder* recorder_ = nullptr;
   std::unique_ptr<Test::MessageTrace> trace_;
   std::unique_ptr<Test::RunSummary> summary_;
+  int observer_ = 0;  // the bus observer's id; 0: none
   bool resultShown_ = false;
   int shots_ = 0;
 };
@@ -274,6 +281,16 @@ int Run(CommandLine options, const char* argv0, const RunGameHooks& hooks) {
   } catch (const NoDisplayError& e) {
     Log::Warning(std::string(e.what()) + "; running headless instead");
     return RunHeadless(options, argv0, session);
+  }
+  // A game started from the desktop has no terminal to read: its log goes to the state folder.
+  if (!window->offscreen() && options.logFile.empty()) {
+    try {
+      const auto file = PrepareStateLogFile();
+      Log::Configure({.filePath = file.string()});
+      Log::Info("log: writing to " + file.string());
+    } catch (const std::exception& e) {
+      Log::Warning(std::string(e.what()) + "; logging to the console only");
+    }
   }
   if (window->offscreen())
     Log::Info(

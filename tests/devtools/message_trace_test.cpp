@@ -1,4 +1,4 @@
-// The message trace: the bus's observer sees every send in send order without changing the
+// The message trace: the bus's observer sees every message in send order without changing the
 // delivery, and each send becomes one JSON line with its payload typed.
 
 #include "devtools/message_trace.h"
@@ -23,15 +23,16 @@ class BusObserver : public ::testing::Test {
  protected:
   void SetUp() override { bus().Clear(); }
   void TearDown() override {
-    bus().SetSendObserver({});
+    if (observer_) bus().RemoveObserver(observer_);
     bus().Clear();
   }
+  int observer_ = 0;
   static MessageManager& bus() { return MessageManager::Instance(); }
 };
 
 TEST_F(BusObserver, SeesEverySendInOrderAndChangesNoDelivery) {
   std::vector<int> seen, delivered;
-  bus().SetSendObserver([&](const Msg& m) { seen.push_back(m.Type()); });
+  observer_ = bus().AddObserver([&](const Msg& m) { seen.push_back(m.Type()); });
   bus().RegisterListener(6, MsgDeletege::From([&](const Msg& m) {
                            delivered.push_back(m.Data().As<int>());
                            bus().SendMsg(7, m.Data().As<int>());  // a send made by a listener
@@ -41,13 +42,14 @@ TEST_F(BusObserver, SeesEverySendInOrderAndChangesNoDelivery) {
   bus().RegisterListener(6, MsgDeletege::From([&](const Msg&) { delivered.push_back(100); }));
 
   bus().SendMsg(6, 40);
-  bus().SendMsg(101);  // nobody listens: still a send
-  EXPECT_EQ(seen, (std::vector<int>{6, 7, 101}));
+  bus().SendMsg(101);  // nobody listens: no message is made, none traced
+  EXPECT_EQ(seen, (std::vector<int>{6, 7}));
   EXPECT_EQ(delivered, (std::vector<int>{40, -40, 100}));
 
-  bus().SetSendObserver({});
+  bus().RemoveObserver(observer_);
+  observer_ = 0;
   bus().SendMsg(6, 1);
-  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST(TraceLine, PayloadsAreTyped) {

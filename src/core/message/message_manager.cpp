@@ -40,8 +40,18 @@ MessageManager::MsgDeletege MessageManager::Listeners(int type) const {
   return it == MsgMap.end() ? MsgDeletege() : it->second;
 }
 
+int MessageManager::AddObserver(Observer observer) {
+  observers_.emplace_back(nextObserver_, std::move(observer));
+  return nextObserver_++;
+}
+
+void MessageManager::RemoveObserver(int id) {
+  std::erase_if(observers_, [id](const auto& entry) { return entry.first == id; });
+}
+
 void MessageManager::Deliver(MsgDeletege chain, const Msg& msg) {
   if (chain.IsEmpty()) return;
+  for (const auto& [id, observer] : observers_) observer(msg);
   try {
     chain(msg);
   } catch (const std::exception& e) {

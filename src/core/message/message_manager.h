@@ -7,6 +7,8 @@
 #include <functional>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/message/msg.h"
 #include "core/message/msg_deletege.h"
@@ -29,31 +31,14 @@ class MessageManager : public Manager::Singleton<MessageManager> {
   template <class T>
   void SendMsg(int type, T&& data) {
     const auto it = MsgMap.find(type);
-    if (it == MsgMap.end()) {
-      if (observer_) observer_(Msg(type, Box(std::forward<T>(data))));
-      return;
-    }
-    const Msg msg(type, Box(std::forward<T>(data)));
-    if (observer_) observer_(msg);
-    Deliver(it->second, msg);
+    if (it == MsgMap.end()) return;
+    Deliver(it->second, Msg(type, Box(std::forward<T>(data))));
   }
   void SendMsg(int type) {
     const auto it = MsgMap.find(type);
-    if (it == MsgMap.end()) {
-      if (observer_) observer_(Msg(type, Box()));
-      return;
-    }
-    const Msg msg(type, Box());
-    if (observer_) observer_(msg);
-    Deliver(it->second, msg);
+    if (it == MsgMap.end()) return;
+    Deliver(it->second, Msg(type, Box()));
   }
-
-  // A read-only watcher of the bus for developer tools (the message trace): it sees every
-  // send, in send order, just before the send's listeners run (so a send made by a listener
-  // is seen after the send that caused it), also sends of codes nobody listens to. It must
-  // not send or register. One slot; an empty function removes it. Not touched by Clear.
-  using SendObserver = std::function<void(const Msg&)>;
-  void SetSendObserver(SendObserver observer) { observer_ = std::move(observer); }
 
   // Enumeration codes are converted to their plain integer.
   template <class E>
@@ -76,6 +61,13 @@ class MessageManager : public Manager::Singleton<MessageManager> {
   // The chain under `type`; empty when there is none.
   MsgDeletege Listeners(int type) const;
 
+  // Read-only observers (the developer overlay): told of every message delivered, before its
+  // listeners, and never part of any chain, so they change no order and skip nothing. An
+  // observer must not throw. Returns an id for RemoveObserver.
+  using Observer = std::function<void(const Msg&)>;
+  int AddObserver(Observer observer);
+  void RemoveObserver(int id);
+
  private:
   friend class Manager::Singleton<MessageManager>;
   MessageManager() = default;
@@ -84,7 +76,8 @@ class MessageManager : public Manager::Singleton<MessageManager> {
   static void Deliver(MsgDeletege chain, const Msg& msg);
 
   std::unordered_map<int, MsgDeletege> MsgMap;
-  SendObserver observer_;
+  inline static std::vector<std::pair<int, Observer>> observers_;
+  inline static int nextObserver_ = 1;
 };
 
 }  // namespace Quorvel::Message

@@ -10,8 +10,11 @@ class Clock {
  public:
   // Starts a frame that lasted `unscaledSeconds`.
   void BeginFrame(float unscaledSeconds);
+  // Makes the frame begun last a paused one: its deltaTime is 0 and time stands still (only
+  // unscaled time and the frame count moved on).
+  void PauseFrame();
 
-  float deltaTime() const { return unscaledDeltaTime_ * timeScale_; }
+  float deltaTime() const { return paused_ ? 0.0f : unscaledDeltaTime_ * timeScale_; }
   float unscaledDeltaTime() const { return unscaledDeltaTime_; }
   float timeScale() const { return timeScale_; }
   // Negative scales are taken as 0.
@@ -26,6 +29,7 @@ class Clock {
   double time_ = 0;
   double unscaledTime_ = 0;
   std::uint64_t frameCount_ = 0;
+  bool paused_ = false;
 };
 
 // The running engine's clock, for components (a default clock when no engine runs).

@@ -54,6 +54,13 @@ void Engine::RunPhase(FramePhase phase) {
 void Engine::Step(float unscaledSeconds) {
   clock_.BeginFrame(unscaledSeconds);
   RunPhase(FramePhase::Input);
+  // Decided after input, so the key that pauses or resumes acts on this very frame.
+  if (paused_) {
+    clock_.PauseFrame();
+    RunPhase(FramePhase::Render);
+    RunPhase(FramePhase::EndOfFrame);
+    return;
+  }
   scene_->RunStartSteps();
   RunPhase(FramePhase::Physics);
   scene_->RunUpdateSteps();

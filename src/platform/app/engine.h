@@ -13,6 +13,12 @@
 //   8. EndOfFrame   systems finish the frame (screen capture)
 //   9. pending destruction is carried out, last, so nothing of this frame sees it half-done
 //
+// While paused (SetPaused; looked at after the Input phase, so a key can pause or resume the
+// very frame it is read in) a frame runs only Input, Render and EndOfFrame: no start or update
+// steps, no physics, no routines, no animation or tweens, and scaled time stands still, so the
+// renderer keeps drawing the frozen frame and nothing of the world changes. Systems that act
+// on the world in the Input phase (the canvases' clicks) check paused() themselves.
+//
 // Systems are the engine's services (physics world, tween manager, input, renderer...). Each
 // registers for the phases it needs and is found by type with Get<T>().
 
@@ -99,6 +105,10 @@ class Engine {
   // Loads a scene file into the world (objects not kept alive are unloaded first).
   void LoadScene(std::string_view assetPath);
 
+  // Pauses or resumes the simulation (see the frame order above).
+  void SetPaused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
+
   // A frame-end request to stop the main loop (closing the window, --frames reached).
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
@@ -123,6 +133,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   Engine* previous_ = nullptr;
   bool quitRequested_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace Quorvel::Platform

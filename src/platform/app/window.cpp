@@ -126,6 +126,7 @@ PresentTarget::Rect Window::gameViewport() const {
 }
 
 void Window::SwapBuffers() {
+  if (beforeSwap_) beforeSwap_();
   SDL_GL_SwapWindow(window_);
   if (!vsync_) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -71,6 +71,12 @@ class Window final : public PresentTarget {
   void RequestQuit() { quitRequested_ = true; }
   void ToggleFullscreen();
 
+  // For libraries that draw into the window themselves (the developer UI).
+  SDL_Window* sdlWindow() const { return window_; }
+  void* glContext() const { return context_; }
+  // Called in SwapBuffers right before the swap, over the presented frame (nullptr: none).
+  void SetBeforeSwap(std::function<void()> hook) { beforeSwap_ = std::move(hook); }
+
   using EventListener = std::function<void(const SDL_Event&)>;
   int AddEventListener(EventListener listener);
   void RemoveEventListener(int id);
@@ -91,6 +97,7 @@ class Window final : public PresentTarget {
   bool quitRequested_ = false;
   std::uint64_t lastSwapTicks_ = 0;
   std::vector<std::pair<int, EventListener>> listeners_;
+  std::function<void()> beforeSwap_;
   int nextListener_ = 1;
   Window* previous_ = nullptr;
 };

@@ -16,7 +16,8 @@ void CanvasSystem::Step(FramePhase) {
   for (const Ref<Canvas>& canvas : canvases_)
     if (Canvas* c = canvas.get()) c->Refresh();
   const Input* input = engine_.Find<Input>();
-  if (!input || canvases_.empty()) return;
+  // A paused game takes no clicks: a button would change the frozen world.
+  if (!input || canvases_.empty() || engine_.paused()) return;
   if (input->GetPointerDown()) HandlePointer(PointerPhase::Down, input->pointerPosition());
   if (input->GetPointerUp()) HandlePointer(PointerPhase::Up, input->pointerPosition());
 }

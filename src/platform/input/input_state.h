@@ -20,6 +20,7 @@ enum class KeyCode {
   Right,
   Up,
   Down,
+  F1,
   kCount,
 };
 

@@ -9,6 +9,7 @@ constexpr SDL_Scancode kScancodes[] = {
     SDL_SCANCODE_SPACE, SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_F11,
     SDL_SCANCODE_A,     SDL_SCANCODE_D,      SDL_SCANCODE_O,      SDL_SCANCODE_P,
     SDL_SCANCODE_LEFT,  SDL_SCANCODE_RIGHT,  SDL_SCANCODE_UP,     SDL_SCANCODE_DOWN,
+    SDL_SCANCODE_F1,
 };
 static_assert(std::size(kScancodes) == static_cast<std::size_t>(KeyCode::kCount),
               "one scancode per key code");

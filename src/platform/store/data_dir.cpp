@@ -40,4 +40,20 @@ fs::path ResolveDataDir(const std::string& fromCommandLine) {
   return HomeDir() / ".local" / "share" / "quorvel";
 }
 
+fs::path ResolveStateDir() {
+  if (const char* xdg = NonEmptyEnv("XDG_STATE_HOME"); xdg && fs::path(xdg).is_absolute())
+    return fs::path(xdg) / "quorvel";
+  return HomeDir() / ".local" / "state" / "quorvel";
+}
+
+fs::path PrepareStateLogFile() {
+  const fs::path dir = ResolveStateDir();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) throw std::runtime_error("log folder '" + dir.string() + "': " + ec.message());
+  const fs::path file = dir / "quorvel.log";
+  if (fs::exists(file, ec)) fs::rename(file, dir / "quorvel.log.1", ec);  // best effort
+  return file;
+}
+
 }  // namespace Quorvel::Platform

@@ -12,4 +12,14 @@ namespace Quorvel::Platform {
 // Throws std::runtime_error when no home folder can be found. The folder is not created.
 std::filesystem::path ResolveDataDir(const std::string& fromCommandLine = {});
 
+// The folder of the windowed game's log: $XDG_STATE_HOME/quorvel, else
+// ~/.local/state/quorvel (the same rules for XDG_STATE_HOME and the home folder as above).
+// Throws std::runtime_error when no home folder can be found. The folder is not created.
+std::filesystem::path ResolveStateDir();
+
+// Readies the windowed game's log file in ResolveStateDir() and returns its path: makes the
+// folder, and keeps the last launch's log as "quorvel.log.1". Throws std::runtime_error naming
+// the folder when it cannot be made.
+std::filesystem::path PrepareStateLogFile();
+
 }  // namespace Quorvel::Platform

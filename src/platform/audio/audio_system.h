@@ -1,0 +1,40 @@
+#pragma once
+// AudioSystem: the engine's sound. Headless engines (tests, benchmarks, replays) get the
+// silent recording back end; rendering ones open the sound card through SDL and fall back to
+// the silent back end, with one warning, when there is none. Reached as
+// Engine::Current().Get<AudioSystem>().
+
+#include <memory>
+
+#include "platform/app/engine.h"
+#include "platform/audio/audio_backend.h"
+
+namespace Quorvel::Platform {
+
+class AudioSystem final : public EngineSystem {
+ public:
+  explicit AudioSystem(Engine& engine);
+  ~AudioSystem() override;
+  void Step(FramePhase) override {}
+
+  VoiceId Play(std::shared_ptr<const AudioClip> clip, const PlayOptions& options = {}) {
+    return backend_->Play(std::move(clip), options);
+  }
+  void Stop(VoiceId voice) {
+    if (voice != 0) backend_->Stop(voice);
+  }
+  // Off silences everything; what plays keeps playing, unheard.
+  void SetEnabled(bool enabled);
+  bool enabled() const { return enabled_; }
+
+  AudioBackend& backend() { return *backend_; }
+  // The recording back end, or nullptr when sound goes to the card.
+  RecordingAudioBackend* recording() const;
+  void SetBackend(std::unique_ptr<AudioBackend> backend);
+
+ private:
+  std::unique_ptr<AudioBackend> backend_;
+  bool enabled_ = true;
+};
+
+}  // namespace Quorvel::Platform
