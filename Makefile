@@ -1,6 +1,9 @@
 # Front door. `make play` plays the game, `make test` runs every test; both install what is missing.
 PRESET ?= dev
-JOBS ?= $(shell nproc)
+# One compile job per core, but no more than one per 2 GiB of memory: sanitizer builds of the
+# larger files need well over a gigabyte each.
+JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemTotal/ {print int($$2 / 2097152)}' /proc/meminfo); \
+          [ "$$m" -lt 1 ] && m=1; [ "$$m" -lt "$$n" ] && n=$$m; echo $$n)
 BUILD_DIR := build/$(PRESET)
 
 FUZZ_SECONDS ?= 60
@@ -32,7 +35,9 @@ icon: build
 	@$(BUILD_DIR)/tools/icon_renderer/icon_renderer --out packaging/icons
 
 asan: deps
-	@cmake --workflow --preset asan
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan
 
 # Every fuzz program for FUZZ_SECONDS each (clang, libFuzzer, ASan + UBSan + LeakSanitizer).
 fuzz: deps

@@ -7,7 +7,7 @@
 #include "flow/game_manager.h"
 #include "flow/play_state_manager.h"
 #include "platform/devui/dev_ui.h"
-#include "platform/devui/field_inspector.h"
+#include "platform/devui/field_browser.h"
 #include "platform/input/input.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"

@@ -7,7 +7,7 @@
 
 #include "generate.h"
 #include "level_builder.h"
-#include "level_spec.h"
+#include "level_layout.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Tools {
@@ -44,32 +44,32 @@ TEST(LevelGenerator, WritesWhatItGenerates) {
     EXPECT_EQ(ReadBytes(dir.path() / path), bytes);
 }
 
-TEST(LevelGenerator, RefusesSpecsThatCannotMakeASoundLevel) {
-  const LevelSpec good = LevelTemplates().front();
+TEST(LevelGenerator, RefusesLayoutsThatCannotMakeASoundLevel) {
+  const LevelLayout good = LevelTemplates().front();
   ASSERT_NO_THROW(BuildLevel(good));
 
   struct Case {
     const char* what;
-    void (*spoil)(LevelSpec&);
+    void (*spoil)(LevelLayout&);
   };
   const Case cases[] = {
-      {"way-choosing gates not first", [](LevelSpec& s) { std::swap(s.gates[0], s.gates[1]); }},
-      {"two way-choosing groups", [](LevelSpec& s) { s.gates[1].kind = GateKind::Choose; }},
-      {"course ending across its axis", [](LevelSpec& s) { s.axis = FinishAxis::PlusX; }},
+      {"way-choosing gates not first", [](LevelLayout& s) { std::swap(s.gates[0], s.gates[1]); }},
+      {"two way-choosing groups", [](LevelLayout& s) { s.gates[1].kind = GateKind::Choose; }},
+      {"course ending across its axis", [](LevelLayout& s) { s.axis = FinishAxis::PlusX; }},
       {"pickup past the judge",
-       [](LevelSpec& s) {
+       [](LevelLayout& s) {
          s.pickups.push_back({500, 0, true});
        }},
       {"coins before the start",
-       [](LevelSpec& s) {
+       [](LevelLayout& s) {
          s.coins.push_back({0, 0, 3});
        }},
-      {"a course of one point", [](LevelSpec& s) { s.points.resize(1); }},
+      {"a course of one point", [](LevelLayout& s) { s.points.resize(1); }},
   };
   for (const Case& c : cases) {
-    LevelSpec spec = good;
-    c.spoil(spec);
-    EXPECT_THROW(BuildLevel(spec), std::invalid_argument) << c.what;
+    LevelLayout layout = good;
+    c.spoil(layout);
+    EXPECT_THROW(BuildLevel(layout), std::invalid_argument) << c.what;
   }
 }
 

@@ -1,15 +1,15 @@
 #include "generate.h"
 
 #include "level_builder.h"
-#include "level_spec.h"
+#include "level_layout.h"
 #include "textures.h"
 
 namespace Quorvel::Tools {
 
 GeneratedAssets GenerateAssets() {
   GeneratedAssets out;
-  for (const LevelSpec& spec : LevelTemplates())
-    out.AddJson("Levels/" + spec.name + ".json", BuildLevel(spec));
+  for (const LevelLayout& layout : LevelTemplates())
+    out.AddJson("Levels/" + layout.name + ".json", BuildLevel(layout));
   AddStageImages(out);
   AddBoardMaterials(out);
   AddRoadTextures(out);

@@ -136,10 +136,10 @@ Json Particles(const std::string& name, const glm::vec3& position, const glm::ve
 
 class LevelBuilder {
  public:
-  explicit LevelBuilder(const LevelSpec& spec) : spec_(spec), course_(CoursePoints(spec)) {
-    rampStart_ = course_.DistanceTo(spec.points.back());
+  explicit LevelBuilder(const LevelLayout& layout) : layout_(layout), course_(CoursePoints(layout)) {
+    rampStart_ = course_.DistanceTo(layout.points.back());
     end_ = course_.At(course_.length());
-    finishForward_ = spec.axis == FinishAxis::MinusZ ? glm::vec3(0, 0, -1) : glm::vec3(1, 0, 0);
+    finishForward_ = layout.axis == FinishAxis::MinusZ ? glm::vec3(0, 0, -1) : glm::vec3(1, 0, 0);
     finishRight_ = RightOf(finishForward_);
     judge_ = rampStart_ - 8.0f;
     Check();
@@ -147,7 +147,7 @@ class LevelBuilder {
 
   Json Build() {
     Json root;
-    root["name"] = spec_.name;
+    root["name"] = layout_.name;
     Json points = Json::array();
     for (const glm::vec3& p : course_.points()) points.push_back(V(p));
     root["components"] = Json::array({{{"type", "SceneBehaviour"},
@@ -161,13 +161,13 @@ class LevelBuilder {
   }
 
  private:
-  static std::vector<glm::vec3> CoursePoints(const LevelSpec& spec) {
-    if (spec.points.size() < 2)
-      throw std::invalid_argument("level " + spec.name + ": the course needs two points");
-    std::vector<glm::vec3> points = spec.points;
+  static std::vector<glm::vec3> CoursePoints(const LevelLayout& layout) {
+    if (layout.points.size() < 2)
+      throw std::invalid_argument("level " + layout.name + ": the course needs two points");
+    std::vector<glm::vec3> points = layout.points;
     const glm::vec3 last = points.back();
-    const glm::vec3 f = spec.axis == FinishAxis::MinusZ ? glm::vec3(0, 0, -1) : glm::vec3(1, 0, 0);
-    const float h = spec.rampHeight, r = spec.rampLength, pad = spec.padLength;
+    const glm::vec3 f = layout.axis == FinishAxis::MinusZ ? glm::vec3(0, 0, -1) : glm::vec3(1, 0, 0);
+    const float h = layout.rampHeight, r = layout.rampLength, pad = layout.padLength;
     // A ramp that eases up and a level pad, so the launch starts level along the axis.
     points.push_back(last + f * (r * 0.5f) + glm::vec3(0, h * 0.5f, 0));
     points.push_back(last + f * r + glm::vec3(0, h, 0));
@@ -177,29 +177,29 @@ class LevelBuilder {
   }
 
   void Check() const {
-    const glm::vec3 d = spec_.points.back() - spec_.points[spec_.points.size() - 2];
+    const glm::vec3 d = layout_.points.back() - layout_.points[layout_.points.size() - 2];
     if (glm::length(glm::normalize(d) - finishForward_) > 1e-3f)
-      throw std::invalid_argument("level " + spec_.name +
+      throw std::invalid_argument("level " + layout_.name +
                                   ": the course must end running along its finish axis");
     auto before = [&](float at, const char* what) {
       if (at < 3.0f || at > judge_ - 2.0f)
-        throw std::invalid_argument("level " + spec_.name + ": " + what + " at " +
+        throw std::invalid_argument("level " + layout_.name + ": " + what + " at " +
                                     std::to_string(at) + " m is off the course before the judge");
     };
-    for (const PickupRow& p : spec_.pickups) {
+    for (const PickupRow& p : layout_.pickups) {
       before(p.at, "a pickup");
       before(p.at + p.spacing * static_cast<float>(p.count - 1), "a pickup");
     }
-    for (const CoinRow& c : spec_.coins) {
+    for (const CoinRow& c : layout_.coins) {
       before(c.at, "a coin");
       before(c.at + c.spacing * static_cast<float>(c.count - 1), "a coin");
     }
-    for (const GateGroup& g : spec_.gates) before(g.at, "a gate");
-    if (spec_.gates.empty() || spec_.gates.front().kind != GateKind::Choose)
-      throw std::invalid_argument("level " + spec_.name + ": the way-choosing gates come first");
-    for (std::size_t i = 1; i < spec_.gates.size(); ++i)
-      if (spec_.gates[i].kind == GateKind::Choose)
-        throw std::invalid_argument("level " + spec_.name + ": one way-choosing group only");
+    for (const GateGroup& g : layout_.gates) before(g.at, "a gate");
+    if (layout_.gates.empty() || layout_.gates.front().kind != GateKind::Choose)
+      throw std::invalid_argument("level " + layout_.name + ": the way-choosing gates come first");
+    for (std::size_t i = 1; i < layout_.gates.size(); ++i)
+      if (layout_.gates[i].kind == GateKind::Choose)
+        throw std::invalid_argument("level " + layout_.name + ": one way-choosing group only");
   }
 
   glm::vec3 OnRoad(float at, int lane) const {
@@ -234,13 +234,13 @@ class LevelBuilder {
 
   Json Items() const {
     Json more = Json::array(), less = Json::array(), coin = Json::array();
-    for (const PickupRow& p : spec_.pickups) {
+    for (const PickupRow& p : layout_.pickups) {
       Json& list = p.more ? more : less;
       const std::string name =
           std::string(p.more ? "More" : "Less") + std::to_string(list.size() + 1);
       list.push_back(Anchors(name, p.at, p.lane, p.count, p.spacing));
     }
-    for (const CoinRow& c : spec_.coins)
+    for (const CoinRow& c : layout_.coins)
       coin.push_back(
           Anchors("Coin" + std::to_string(coin.size() + 1), c.at, c.lane, c.count, c.spacing));
     Json items = Object("Items", glm::vec3(0));
@@ -257,7 +257,7 @@ class LevelBuilder {
   Json Doors() const {
     Json groups = Json::array();
     int n = 0;
-    for (const GateGroup& g : spec_.gates) {
+    for (const GateGroup& g : layout_.gates) {
       const Pose p = course_.At(g.at);
       Json group;
       group["name"] =
@@ -310,12 +310,12 @@ class LevelBuilder {
   // the flight ends 3 above the base, the gravity ray (4 long) finds a board from wherever
   // the runner is over the row, and the fall lands it about where the hold aimed.
   Json FlyFinish() const {
-    const float h = end_.position.y, s = spec_.boardSpacing;
-    const float bottom = h - 3.0f - spec_.flyDrop;
-    const float rowMiddle = spec_.flyGap + s * (kBoards - 1) * 0.5f;
+    const float h = end_.position.y, s = layout_.boardSpacing;
+    const float bottom = h - 3.0f - layout_.flyDrop;
+    const float rowMiddle = layout_.flyGap + s * (kBoards - 1) * 0.5f;
     const float rowLength = s * kBoards + 1.0f;
 
-    const glm::vec3 baseScale = AxisBox(spec_.axis, rowLength, 8.0f, 0.2f);
+    const glm::vec3 baseScale = AxisBox(layout_.axis, rowLength, 8.0f, 0.2f);
     Json base = Object("Base", Beyond(rowMiddle, 0, bottom + 0.1f));
     base["transform"]["scale"] = V(baseScale);
     Json baseMesh;
@@ -327,8 +327,8 @@ class LevelBuilder {
         "FlyMul",
         Json::array({FinishArch(Beyond(rowMiddle + rowLength * 0.5f, 0, bottom + 0.2f))}));
     for (int m = 1; m <= kBoards; ++m) {
-      const glm::vec3 scale = AxisBox(spec_.axis, s - 0.02f, 7.0f, 0.2f);
-      Json board = Object(std::to_string(m), Beyond(spec_.flyGap + s * (m - 1), 0, bottom + 0.3f));
+      const glm::vec3 scale = AxisBox(layout_.axis, s - 0.02f, 7.0f, 0.2f);
+      Json board = Object(std::to_string(m), Beyond(layout_.flyGap + s * (m - 1), 0, bottom + 0.3f));
       board["transform"]["scale"] = V(scale);
       board["components"] =
           Json::array({Mesh("Cube", BoardBodyMaterial(true, m)), {{"type", "BoxCollider"}}});
@@ -340,7 +340,7 @@ class LevelBuilder {
       row["children"].push_back(board);
     }
 
-    const glm::vec3 top = Beyond(spec_.flyGap + s * (kBoards - 1), 0, bottom + 1.5f);
+    const glm::vec3 top = Beyond(layout_.flyGap + s * (kBoards - 1), 0, bottom + 1.5f);
     Json fx = Particles("BXFX", top, {1.0f, 0.85f, 0.2f, 1}, 80, 9, 0.6f, 0.3f, 1.6f);
     fx["children"] = Json::array(
         {Particles("Confetti", glm::vec3(0), {1.0f, 0.4f, 0.7f, 1}, 60, 7, 0.4f, 0.25f, 2.0f),
@@ -378,20 +378,20 @@ class LevelBuilder {
   // 2.5 that the swim ray needs; they start just short of the swim's end, so the board met
   // first is the one the runner is level with.
   Json SwimFinish() const {
-    const float h = end_.position.y, v = spec_.swimSpacing, d = spec_.swimDistance;
+    const float h = end_.position.y, v = layout_.swimSpacing, d = layout_.swimDistance;
     const float first = h - 14.0f;
     const float deepest = first - v * (kBoards - 1);
 
     Json base;
-    if (spec_.axis == FinishAxis::MinusZ) {
+    if (layout_.axis == FinishAxis::MinusZ) {
       // A seabed under the swim whose far edge lies 3 beyond its end.
       base = Object("Base", Beyond(d * 0.5f, 0, deepest - v * 0.5f - 1.5f));
-      base["transform"]["scale"] = V(AxisBox(spec_.axis, d + 6.0f, 12.0f, 1.0f));
+      base["transform"]["scale"] = V(AxisBox(layout_.axis, d + 6.0f, 12.0f, 1.0f));
     } else {
       // A reef wall whose near face is 3 beyond the swim's end.
       const float top = -1.8f, bottom = deepest - 2.0f;
       base = Object("Base", Beyond(d + 4.0f, 0, (top + bottom) * 0.5f));
-      base["transform"]["scale"] = V(AxisBox(spec_.axis, 2.0f, 12.0f, top - bottom));
+      base["transform"]["scale"] = V(AxisBox(layout_.axis, 2.0f, 12.0f, top - bottom));
     }
     Json baseMesh;
     baseMesh["name"] = "Mesh";
@@ -404,7 +404,7 @@ class LevelBuilder {
     Json row = Container("SwimMul", Json::array({pole}));
     const float labelYaw = YawOf(finishRight_);
     for (int m = 1; m <= kBoards; ++m) {
-      const glm::vec3 scale = AxisBox(spec_.axis, 2.0f, 1.2f, v - 0.1f);
+      const glm::vec3 scale = AxisBox(layout_.axis, 2.0f, 1.2f, v - 0.1f);
       Json board = Object(std::to_string(m), Beyond(d + 0.5f, 2.1f, first - v * (m - 1)));
       board["transform"]["scale"] = V(scale);
       board["components"] =
@@ -429,7 +429,7 @@ class LevelBuilder {
     water["components"] =
         Json::array({{{"type", "BoxCollider"},
                       {"isTrigger", true},
-                      {"size", V(AxisBox(spec_.axis, d + 8.0f, 14.0f, top - bottom))}}});
+                      {"size", V(AxisBox(layout_.axis, d + 8.0f, 14.0f, top - bottom))}}});
 
     Json swim;
     swim["name"] = "SwimGO";
@@ -452,7 +452,7 @@ class LevelBuilder {
   Json Scenery() const {
     Json things = Json::array();
     int i = 0;
-    for (float at = 6.0f; at < rampStart_; at += spec_.sceneryEvery, ++i) {
+    for (float at = 6.0f; at < rampStart_; at += layout_.sceneryEvery, ++i) {
       const Pose p = course_.At(at);
       const float side = i % 2 ? 1.0f : -1.0f;
       const glm::vec3 ground = p.position + p.right * (side * (5.5f + static_cast<float>(i % 3))) +
@@ -472,7 +472,7 @@ class LevelBuilder {
     return Container("Scenery", things);
   }
 
-  const LevelSpec& spec_;
+  const LevelLayout& layout_;
   Course course_;
   float rampStart_ = 0;
   float judge_ = 0;
@@ -482,10 +482,10 @@ class LevelBuilder {
 
 }  // namespace
 
-Json BuildLevel(const LevelSpec& spec) {
+Json BuildLevel(const LevelLayout& layout) {
   Json doc;
   doc["kind"] = "prefab";
-  doc["root"] = LevelBuilder(spec).Build();
+  doc["root"] = LevelBuilder(layout).Build();
   return doc;
 }
 

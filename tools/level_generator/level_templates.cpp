@@ -1,4 +1,4 @@
-#include "level_spec.h"
+#include "level_layout.h"
 
 namespace Quorvel::Tools {
 namespace {
@@ -7,8 +7,8 @@ constexpr bool M = true;   // a "More" anchor: receives the pickup that agrees w
 constexpr bool L = false;  // a "Less" anchor: receives the other one
 
 // L1: a gentle S straight ahead; single pickups in clear pairs, short strings, wide boards.
-LevelSpec Meadow() {
-  LevelSpec s;
+LevelLayout Meadow() {
+  LevelLayout s;
   s.name = "L1";
   s.points = {{0, 0, 0}, {0, 0, -30}, {4, 0, -55}, {0, 0, -80}, {0, 0, -95}};
   s.axis = FinishAxis::MinusZ;
@@ -26,8 +26,8 @@ LevelSpec Meadow() {
 }
 
 // L2: a wide right turn onto the x axis; zigzag strings across the lanes, narrow boards.
-LevelSpec Bend() {
-  LevelSpec s;
+LevelLayout Bend() {
+  LevelLayout s;
   s.name = "L2";
   s.points = {{0, 0, 0},   {0, 0, 25},  {8, 0, 45},   {28, 0, 54},
               {52, 0, 50}, {75, 0, 56}, {100, 0, 56}, {120, 0, 56}};
@@ -49,8 +49,8 @@ LevelSpec Bend() {
 }
 
 // L3: out and back round a hairpin; long strings on the outside of the turn, wide spacing.
-LevelSpec Hairpin() {
-  LevelSpec s;
+LevelLayout Hairpin() {
+  LevelLayout s;
   s.name = "L3";
   s.points = {{0, 0, 0},   {0, 0, 30},  {6, 0, 50}, {20, 0, 60},
               {34, 0, 50}, {40, 0, 30}, {40, 0, 0}, {40, 0, -20}};
@@ -72,8 +72,8 @@ LevelSpec Hairpin() {
 }
 
 // L4: a short zigzag along x; dense pickups in blocks of three lanes, close boards.
-LevelSpec Zigzag() {
-  LevelSpec s;
+LevelLayout Zigzag() {
+  LevelLayout s;
   s.name = "L4";
   s.points = {{0, 0, 0}, {25, 0, 0}, {45, 0, 8}, {65, 0, -6}, {85, 0, 8}, {105, 0, 0}, {125, 0, 0}};
   s.axis = FinishAxis::PlusX;
@@ -94,8 +94,8 @@ LevelSpec Zigzag() {
 }
 
 // L5: the long one, two S bends heading -z; everything at once, deep swim, high launch.
-LevelSpec Marathon() {
-  LevelSpec s;
+LevelLayout Marathon() {
+  LevelLayout s;
   s.name = "L5";
   s.points = {{0, 0, 0},     {0, 0, -25},  {-10, 0, -45}, {-10, 0, -65}, {5, 0, -85},
               {12, 0, -105}, {0, 0, -125}, {-6, 0, -145}, {-6, 0, -165}, {-6, 0, -185}};
@@ -118,7 +118,7 @@ LevelSpec Marathon() {
 
 }  // namespace
 
-std::vector<LevelSpec> LevelTemplates() {
+std::vector<LevelLayout> LevelTemplates() {
   return {Meadow(), Bend(), Hairpin(), Zigzag(), Marathon()};
 }
 

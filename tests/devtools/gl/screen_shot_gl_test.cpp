@@ -14,6 +14,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/texture.h"
 #include "platform/scene/game_object.h"
+#include "support/gl_driver_pin.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -30,6 +31,7 @@ TEST(ScreenShotOffscreen, PWritesAPngOfTheScreenSizeIntoTheDataFolder) {
   } catch (const std::exception& e) {
     GTEST_SKIP() << "no OpenGL context can be made here: " << e.what();
   }
+  Quorvel::Testing::PinLoadedGlDrivers();  // see gl_driver_pin.h
   Quorvel::Testing::TempDir data;
   const char* before = std::getenv("QUORVEL_DATA_DIR");
   const std::optional<std::string> saved =

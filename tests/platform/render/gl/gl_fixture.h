@@ -10,6 +10,7 @@
 #include "platform/app/window.h"
 #include "platform/render/frame_image.h"
 #include "platform/render/render_system.h"
+#include "support/gl_driver_pin.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Platform {
@@ -24,6 +25,7 @@ class GlFrameTest : public ::testing::Test {
     } catch (const std::exception& e) {
       GTEST_SKIP() << "no OpenGL context can be made here: " << e.what();
     }
+    Testing::PinLoadedGlDrivers();  // see gl_driver_pin.h
     engine_ = std::make_unique<Engine>(EngineOptions{.assetsDir = Testing::AssetsDir(),
                                                      .headless = false,
                                                      .screenWidth = width_,

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
 
+#include "support/gl_driver_pin.h"
 #include "platform/app/window.h"
 #include "platform/assets/asset_store.h"
 #include "platform/render/camera.h"
@@ -44,6 +45,7 @@ class OffscreenRenderTest : public ::testing::Test {
     } catch (const std::exception& e) {
       GTEST_SKIP() << "no OpenGL context can be made here: " << e.what();
     }
+    Testing::PinLoadedGlDrivers();  // see gl_driver_pin.h
     engine_ = std::make_unique<Engine>(EngineOptions{.assetsDir = Testing::AssetsDir(),
                                                      .headless = false,
                                                      .screenWidth = kWidth,

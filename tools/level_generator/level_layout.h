@@ -42,7 +42,7 @@ struct GateGroup {
   bool flyOnLeft = true;  // Choose only: which side the fly gate stands on
 };
 
-struct LevelSpec {
+struct LevelLayout {
   std::string name;
   // The flat course (y = 0). Its last two points must run along the finish axis; the builder
   // adds the launch ramp and pad after them.
@@ -68,6 +68,6 @@ struct LevelSpec {
   float sceneryEvery = 14;
 };
 
-std::vector<LevelSpec> LevelTemplates();
+std::vector<LevelLayout> LevelTemplates();
 
 }  // namespace Quorvel::Tools

@@ -1,4 +1,4 @@
-#include "platform/devui/field_inspector.h"
+#include "platform/devui/field_browser.h"
 
 #include <fmt/format.h>
 

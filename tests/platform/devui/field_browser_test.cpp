@@ -1,7 +1,7 @@
 // The inspector reads a component through its declared fields: every kind of field, in
 // declaration order, nested structs and lists one level deeper.
 
-#include "platform/devui/field_inspector.h"
+#include "platform/devui/field_browser.h"
 
 #include <gtest/gtest.h>
 
