@@ -13,8 +13,10 @@ namespace {
 using Platform::InputState;
 using Platform::KeyCode;
 
-constexpr std::array<std::string_view, static_cast<std::size_t>(KeyCode::kCount)> kKeyNames = {
-    "Space", "Return", "Escape", "F11", "A", "D", "O", "P", "Left", "Right", "Up", "Down"};
+constexpr auto kKeyNames = std::to_array<std::string_view>(
+    {"Space", "Return", "Escape", "F11", "A", "D", "O", "P", "Left", "Right", "Up", "Down", "F1"});
+// A key added to KeyCode needs its name here, or recordings would drop it.
+static_assert(kKeyNames.size() == static_cast<std::size_t>(KeyCode::kCount));
 constexpr std::string_view kMagic = "quorvel-input";
 
 // The whitespace-separated words of a line.
