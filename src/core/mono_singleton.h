@@ -35,6 +35,8 @@ class MonoSingleton : public Platform::Component {
     if (!instance.get()) instance = &made;
     return made;
   }
+  // The registered copy, or nullptr; never makes one (for observers such as the autoplay bot).
+  static T* LiveInstance() { return instance.get(); }
 
  protected:
   void OnCreate() override {

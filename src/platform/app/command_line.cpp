@@ -41,6 +41,22 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                  "$XDG_DATA_HOME/quorvel, else ~/.local/share/quorvel)");
   std::string size;
   app.add_option("--size", size, "Screen size in pixels, WxH (default 540x960)");
+  app.add_option("--trace", options.traceFile,
+                 "Write every message sent on the bus to this file, one JSON line each");
+  auto* record = app.add_option("--record", options.recordFile,
+                                "Record the input of every frame to this text file");
+  auto* replay = app.add_option("--replay", options.replayFile,
+                                "Play a recorded session back (its seed and screen size apply)");
+  auto* autoplay = app.add_option("--autoplay", options.autoplay,
+                                  "Let the bot play: fly, swim, or random (a way drawn per level)")
+                       ->check(CLI::IsMember({"fly", "swim", "random"}));
+  app.add_option("--hold", options.hold,
+                 "Autoplay: share of the flight (0..1) to hold the press (default 1)")
+      ->check(CLI::Range(0.0f, 1.0f));
+  app.add_option("--levels", options.levels,
+                 "Autoplay: win this many levels, then quit (default 3)")
+      ->check(CLI::PositiveNumber);
+  replay->excludes(record)->excludes(autoplay);
   try {
     app.parse(argc, argv);
     if (!size.empty()) {

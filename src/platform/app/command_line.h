@@ -18,6 +18,14 @@ struct CommandLine {
   std::string dataDir;  // empty: see ResolveDataDir
   int width = 540;
   int height = 960;
+  // Developer tools, run by the game's devtools: a JSON line per bus message, the input of
+  // every frame to a file or back from one, and the autoplay bot.
+  std::string traceFile;
+  std::string recordFile;
+  std::string replayFile;
+  std::string autoplay;  // empty, "fly", "swim" or "random"
+  float hold = 1.0f;     // share of the flight the bot holds the press
+  int levels = 3;        // levels the bot wins before the program quits
 };
 
 // Parses argv. Returns the options, or an exit code when the program should stop at once

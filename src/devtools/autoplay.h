@@ -1,0 +1,103 @@
+#pragma once
+// Autoplay: an input source that plays the game as a person would, through the pointer only.
+// It taps the start window, slides the runner towards the pickups that agree with its way
+// and around the ones that do not, takes the way-choosing gate of its way and keeps off the
+// ±10 gates against it, lifts at the end of the path, presses and holds for a share of the
+// flight, and taps Next (or Retry after a failure).
+//
+// It looks at the game the way a player looks at the screen: the run state as the screen
+// shows it, the windows and their buttons, the runner and what lies on the track ahead
+// (only what the main camera shows). It never writes game state; its own random draws
+// (the way of "random") come from its own generator.
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "flow/enums.h"
+#include "platform/gui/button.h"
+#include "platform/input/input_state.h"
+#include "platform/scene/ref.h"
+#include "platform/scene/transform.h"
+#include "world/object_behaviour.h"
+
+namespace Quorvel::Behaviour {
+class PlayController;
+class SlideController;
+}  // namespace Quorvel::Behaviour
+
+namespace Quorvel::Test {
+
+enum class AutoplayWay { Fly, Swim, Random };
+
+struct AutoplayOptions {
+  AutoplayWay way = AutoplayWay::Random;
+  // Share of the flight (0..1) for which the press is held; 1 holds it to the board.
+  float hold = 1.0f;
+  // Levels to win; after the Next of the last one the bot is finished. 0: never finished.
+  int levels = 3;
+  std::uint64_t seed = 0;
+  // The first this many runs steer for the pickups and gates against the way (the way's
+  // gate is still taken), so their growth disagrees with the way and the run fails.
+  int runsAgainstTheWay = 0;
+};
+
+class Autoplay final : public Platform::InputSource {
+ public:
+  explicit Autoplay(AutoplayOptions options);
+  void Sample(Platform::InputState& state) override;
+
+  // The Next of the last level has been pressed.
+  bool finished() const { return options_.levels > 0 && levelsWon_ >= options_.levels; }
+  int levelsWon() const { return levelsWon_; }
+  int runsStarted() const { return runsStarted_; }
+  // The way of the current (or last) run; empty before the first tap.
+  std::optional<Enum::Way> way() const { return way_; }
+
+ private:
+  enum class Phase { Start, Walk, Finish, Result };
+
+  void StartWindow(Platform::InputState& state);
+  void Steer(Platform::InputState& state);
+  void Finale(Platform::InputState& state, Enum::PlayState run);
+  void ResultWindow(Platform::InputState& state, Enum::PlayState run);
+
+  // Presses `button` this frame and lifts the next; true on the lifting frame.
+  bool Tap(Platform::InputState& state, const Platform::Button& button);
+  // Scene parts the bot looks at; false while the level is not there.
+  bool FindRunner();
+  void RefreshTrackView();
+  // The best sideways offset (in the runner's band) given what lies ahead.
+  float ChooseLane(const Platform::Transform& follower, float widthLimit) const;
+  // How much the bot wants to touch `item`: positive to take it, negative to avoid it.
+  float Desire(const Behaviour::ObjectBehaviour& item) const;
+
+  AutoplayOptions options_;
+  std::mt19937_64 random_;
+  std::optional<Enum::Way> way_;
+  bool againstTheWay_ = false;
+  int levelsWon_ = 0;
+  int runsStarted_ = 0;
+  bool wonLast_ = true;
+
+  Phase phase_ = Phase::Start;
+  int phaseFrames_ = 0;  // frames since the phase began
+  bool tapPressed_ = false;
+
+  Platform::Ref<Platform::Transform> runner_;
+  Platform::Ref<Behaviour::PlayController> controller_;
+  Platform::Ref<Behaviour::SlideController> slide_;
+  std::vector<Platform::Ref<Behaviour::ObjectBehaviour>> track_;
+  int trackAge_ = 0;
+
+  // Steering: where the finger is and what the slide smoothing makes of its moves.
+  float slideEstimate_ = 0;
+  bool regrip_ = false;
+
+  // Finale.
+  bool launched_ = false;
+  int heldFrames_ = 0;
+};
+
+}  // namespace Quorvel::Test

@@ -1,0 +1,101 @@
+#pragma once
+// Input recordings: the input of every frame of a session, for --record and --replay.
+//
+// The file is plain text, one item per line; blank lines and lines starting with '#' are
+// ignored. A header of four lines in this order:
+//   quorvel-input 1          format name and version
+//   seed 42                  the random seed the session ran with
+//   screen 540 960           screen width and height in pixels
+//   assets 0.1.0-1a2b3c4d    the asset version (see AssetVersion)
+// then one line per frame, frames numbered from 0 without gaps:
+//   <frame> <pointer> <x> <y> <keys>
+//   pointer  '-' up, 'D' went down this frame, 'H' held, 'U' went up this frame
+//   x y      pointer position in screen pixels from the lower left
+//   keys     the keys held, joined by '+' (Space+A), or '-' for none
+// and last the line "end <frame count>", so a cut-off file is told from a finished one.
+//
+// Reading checks everything and throws InputRecordingError naming the line; it never
+// trusts a count or a number it was given.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input/input_state.h"
+
+namespace Quorvel::Test {
+
+struct InputRecordingHeader {
+  int version = 1;
+  std::uint64_t seed = 0;
+  int screenWidth = 0;
+  int screenHeight = 0;
+  std::string assetVersion;
+};
+
+struct InputRecording {
+  InputRecordingHeader header;
+  std::vector<Platform::InputState> frames;
+};
+
+class InputRecordingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kInputRecordingVersion = 1;
+
+// Parses a recording; `source` names it in errors ("run.qin:12: ...").
+InputRecording ParseInputRecording(std::string_view text, std::string_view source);
+// Reads and parses a file; InputRecordingError also when it cannot be read.
+InputRecording ReadInputRecording(const std::filesystem::path& file);
+
+// The text of one frame line, without the line break. `before` is the previous frame.
+std::string FrameLine(std::size_t frame, const Platform::InputState& before,
+                      const Platform::InputState& now);
+
+// Writes a recording as it happens: the header at once, a line per frame, the end line on
+// Finish (or destruction). A session that dies leaves a file without its end line, which
+// reads as truncated.
+class InputRecorder {
+ public:
+  InputRecorder(const std::filesystem::path& file, const InputRecordingHeader& header);
+  ~InputRecorder();
+  InputRecorder(const InputRecorder&) = delete;
+  InputRecorder& operator=(const InputRecorder&) = delete;
+
+  void Add(const Platform::InputState& frame);
+  void Finish();
+  std::size_t frames() const { return frames_; }
+
+ private:
+  std::ofstream out_;
+  Platform::InputState last_;
+  std::size_t frames_ = 0;
+  bool finished_ = false;
+};
+
+// An input source that hands on what another source reports and records every frame.
+class RecordingInput final : public Platform::InputSource {
+ public:
+  RecordingInput(std::unique_ptr<Platform::InputSource> inner,
+                 std::unique_ptr<InputRecorder> recorder)
+      : inner_(std::move(inner)), recorder_(std::move(recorder)) {}
+  void Sample(Platform::InputState& state) override {
+    inner_->Sample(state);
+    recorder_->Add(state);
+  }
+  Platform::InputSource& inner() const { return *inner_; }
+  InputRecorder& recorder() const { return *recorder_; }
+
+ private:
+  std::unique_ptr<Platform::InputSource> inner_;
+  std::unique_ptr<InputRecorder> recorder_;
+};
+
+}  // namespace Quorvel::Test

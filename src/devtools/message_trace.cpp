@@ -1,0 +1,103 @@
+#include "devtools/message_trace.h"
+
+#include <fmt/format.h>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "flow/enums.h"
+
+namespace Quorvel::Test {
+
+std::string_view MessageCodeName(int code) {
+  switch (code) {
+    case 1:
+      return "ChooseWay";
+    case 2:
+      return "GetItem";
+    case 3:
+      return "GetForword";
+    case 4:
+      return "GetCoin";
+    case 5:
+      return "UpdateUIPos";
+    case 6:
+      return "ReachEnd";
+    case 7:
+      return "AfterEnd";
+    case 8:
+      return "Cost";
+    case 9:
+      return "NextLevel";
+    case 10:
+      return "ReTry";
+    case 101:
+      return "Wait";
+    case 102:
+      return "Walk";
+    case 103:
+      return "EndWait";
+    case 104:
+      return "Fly";
+    case 105:
+      return "Swim";
+    case 106:
+      return "Fail";
+    case 107:
+      return "Success";
+    case 108:
+      return "End";
+    case 801:
+      return "AnimationFly";
+    case 802:
+      return "AnimationSwim";
+    case 803:
+      return "AnimationCha";
+    default:
+      return "";
+  }
+}
+
+namespace {
+
+nlohmann::ordered_json Payload(const Message::Box& data) {
+  if (!data.HasValue()) return {{"type", "none"}};
+  if (data.Is<int>()) return {{"type", "int"}, {"value", data.As<int>()}};
+  if (data.Is<float>()) return {{"type", "float"}, {"value", data.As<float>()}};
+  if (data.Is<double>()) return {{"type", "float"}, {"value", data.As<double>()}};
+  if (data.Is<bool>()) return {{"type", "bool"}, {"value", data.As<bool>()}};
+  if (data.Is<std::string>()) return {{"type", "text"}, {"value", data.As<std::string>()}};
+  if (data.Is<glm::vec2>()) {
+    const glm::vec2& v = data.As<glm::vec2>();
+    return {{"type", "vec2"}, {"value", {v.x, v.y}}};
+  }
+  return {{"type", "other"}, {"text", data.ToString()}};
+}
+
+}  // namespace
+
+std::string TraceLine(std::uint64_t frame, const Message::Msg& msg) {
+  // Field order is fixed (ordered_json) so traces diff line by line.
+  nlohmann::ordered_json line;
+  line["frame"] = frame;
+  line["code"] = msg.Type();
+  line["name"] = MessageCodeName(msg.Type());
+  line["payload"] = Payload(msg.Data());
+  // A text payload is the one outside input here; replace anything that is not UTF-8.
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+MessageTrace::MessageTrace(const std::filesystem::path& file, FrameSource frame)
+    : file_(file), out_(file, std::ios::trunc), frame_(std::move(frame)) {
+  if (!out_) throw std::runtime_error(fmt::format("--trace: cannot write '{}'", file.string()));
+}
+
+MessageTrace::~MessageTrace() { out_.flush(); }
+
+void MessageTrace::Write(const Message::Msg& msg) {
+  out_ << TraceLine(frame_ ? frame_() : 0, msg) << '\n';
+  ++lines_;
+}
+
+}  // namespace Quorvel::Test

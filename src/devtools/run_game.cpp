@@ -1,0 +1,312 @@
+#include "devtools/run_game.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <random>
+
+#include "core/message/message_manager.h"
+#include "devtools/asset_version.h"
+#include "devtools/autoplay.h"
+#include "devtools/input_recording.h"
+#include "devtools/message_trace.h"
+#include "devtools/run_summary.h"
+#include "platform/app/random.h"
+#include "platform/app/window.h"
+#include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
+#include "platform/input/sdl_input.h"
+#include "platform/log/log.h"
+#include "platform/render/frame_image.h"
+#include "platform/render/render_system.h"
+#include "platform/store/data_dir.h"
+#include "platform/store/key_value_store.h"
+#include "ui/ui_component.h"
+#include "ui/ui_manager.h"
+
+namespace Quorvel {
+namespace {
+
+using namespace Platform;
+namespace fs = std::filesystem;
+
+// A stall (a dragged window, a breakpoint) must not move the game on by more than this.
+constexpr float kMaxFrameSeconds = 0.1f;
+// Runs without a window stop after this many frames unless --frames says otherwise.
+constexpr int kUnwatchedFrames = 600;
+// The bot's budget per level to win, before the session counts as stuck.
+constexpr int kAutoplayFramesPerLevel = 30000;
+
+EngineOptions MakeEngineOptions(const CommandLine& options, const char* argv0, bool headless) {
+  return {.assetsDir = FindAssetsDir(options.assetsDir, argv0),
+          .headless = headless,
+          .screenWidth = options.width,
+          .screenHeight = options.height};
+}
+
+Test::AutoplayWay ParseWay(const std::string& text) {
+  if (text == "fly") return Test::AutoplayWay::Fly;
+  if (text == "swim") return Test::AutoplayWay::Swim;
+  return Test::AutoplayWay::Random;
+}
+
+bool WindowShown(Enum::WinEnum id) {
+  auto& windows = Manager::UIManager::Instance().UIMap;
+  const auto it = windows.find(id);
+  return it != windows.end() && it->second && it->second->gameObject() &&
+         it->second->gameObject()->activeInHierarchy();
+}
+
+// The developer tools of one session, around the engine's frames.
+class Session {
+ public:
+  Session(const CommandLine& options, std::uint64_t seed,
+          std::optional<Test::InputRecording> replay, const RunGameHooks& hooks)
+      : options_(options), seed_(seed), replay_(std::move(replay)), hooks_(hooks) {}
+
+  ~Session() { StopObserving(); }
+
+  // Before the scene loads: input source, recorder, trace.
+  void Install(Engine& engine, std::unique_ptr<InputSource> windowInput) {
+    Input& input = engine.Get<Input>();
+    std::unique_ptr<InputSource> source = std::move(windowInput);
+    if (replay_) {
+      auto scripted = std::make_unique<ScriptedInput>();
+      for (const InputState& frame : replay_->frames) scripted->QueueFrame(frame);
+      replaySource_ = scripted.get();
+      source = std::move(scripted);
+    } else if (!options_.autoplay.empty()) {
+      auto bot = std::make_unique<Test::Autoplay>(
+          Test::AutoplayOptions{.way = ParseWay(options_.autoplay),
+                                .hold = options_.hold,
+                                .levels = options_.levels,
+                                .seed = seed_,
+                                .runsAgainstTheWay = hooks_.autoplayRunsAgainstTheWay});
+      bot_ = bot.get();
+      source = std::move(bot);
+    }
+    if (!options_.recordFile.empty()) {
+      if (!source) source = std::make_unique<ScriptedInput>();
+      auto recorder = std::make_unique<Test::InputRecorder>(
+          options_.recordFile, Test::InputRecordingHeader{
+                                   .seed = seed_,
+                                   .screenWidth = options_.width,
+                                   .screenHeight = options_.height,
+                                   .assetVersion = Test::AssetVersion(engine.options().assetsDir)});
+      recorder_ = recorder.get();
+      source = std::make_unique<Test::RecordingInput>(std::move(source), std::move(recorder));
+    }
+    if (source) input.SetSource(std::move(source));
+
+    if (!options_.traceFile.empty())
+      trace_ = std::make_unique<Test::MessageTrace>(
+          options_.traceFile, [&engine] { return engine.clock().frameCount(); });
+    if (bot_)
+      summary_ = std::make_unique<Test::RunSummary>([this](const Test::LevelSummary& run) {
+        fmt::print("autoplay: {}\n", Test::DescribeSummary(run));
+        std::fflush(stdout);
+      });
+    if (trace_ || summary_)
+      observer_ = Message::MessageManager::Instance().AddObserver([this](const Message::Msg& msg) {
+        if (trace_) trace_->Write(msg);
+        if (summary_) summary_->Observe(msg);
+      });
+  }
+
+  // The frame budget: --frames, else what the tool in use needs, else `unwatched` (0: none).
+  int FrameBudget(int unwatched) const {
+    if (options_.frames > 0) return options_.frames;
+    if (replay_) return static_cast<int>(replay_->frames.size());
+    if (bot_) return kAutoplayFramesPerLevel * std::max(options_.levels, 1);
+    return unwatched;
+  }
+
+  // After each frame; false when the session is over.
+  bool AfterFrame(Engine& engine) {
+    if (summary_) summary_->EndFrame();
+    if (bot_) SaveResultShot(engine);
+    if (hooks_.afterFrame) hooks_.afterFrame(engine);
+    if (bot_ && bot_->finished()) return false;
+    if (replaySource_ && replaySource_->queuedFrames() == 0) return false;
+    return true;
+  }
+
+  int Finish(int stepped) {
+    if (recorder_) recorder_->Finish();
+    if (trace_) trace_->Flush();
+    StopObserving();
+    if (replay_)
+      Log::Info(fmt::format("replayed {} of {} recorded frames", stepped, replay_->frames.size()));
+    if (!bot_) return 0;
+    const int won = bot_->levelsWon();
+    fmt::print("autoplay: won {} of {} levels in {} frames; stored level {}, coins {}\n", won,
+               options_.levels, stepped, Test::StoredLevel(), Test::StoredCoins());
+    if (won < options_.levels) {
+      Log::Error(fmt::format("autoplay: the bot did not win {} levels within {} frames",
+                             options_.levels, stepped));
+      return 1;
+    }
+    return 0;
+  }
+
+ private:
+  void StopObserving() {
+    if (observer_) Message::MessageManager::Instance().RemoveObserver(observer_);
+    observer_ = 0;
+  }
+
+  // One picture per result window, where the renderer draws pixels.
+  void SaveResultShot(Engine& engine) {
+    const bool shown = WindowShown(Enum::WinEnum::Success) || WindowShown(Enum::WinEnum::Fail);
+    const bool fresh = shown && !resultShown_;
+    resultShown_ = shown;
+    if (!fresh) return;
+    auto* renderer = engine.Find<RenderSystem>();
+    if (!renderer || !renderer->drawsPixels()) return;
+    FrameImage image;
+    if (!renderer->CaptureFrame(image)) return;
+    ++shots_;
+    const fs::path file = KeyValueStore::Shared().file().parent_path() / "screenshots" /
+                          fmt::format("shot-{:02}-level-{}-{}.png", shots_, Test::StoredLevel(),
+                                      WindowShown(Enum::WinEnum::Success) ? "success" : "fail");
+    try {
+      WritePng(image, file);
+      fmt::print("autoplay: screenshot saved to {}\n", file.string());
+    } catch (const std::exception& e) {
+      Log::Warning(e.what());
+    }
+  }
+
+  const CommandLine& options_;
+  std::uint64_t seed_;
+  std::optional<Test::InputRecording> replay_;
+  const RunGameHooks& hooks_;
+  Test::Autoplay* bot_ = nullptr;  // owned by the engine's Input
+  ScriptedInput* replaySource_ = nullptr;
+  Test::InputRecorder* recorder_ = nullptr;
+  std::unique_ptr<Test::MessageTrace> trace_;
+  std::unique_ptr<Test::RunSummary> summary_;
+  int observer_ = 0;  // the bus observer's id; 0: none
+  bool resultShown_ = false;
+  int shots_ = 0;
+};
+
+int RunHeadless(const CommandLine& options, const char* argv0, Session& session) {
+  Engine engine(MakeEngineOptions(options, argv0, true));
+  session.Install(engine, nullptr);
+  engine.LoadScene("Scenes/Main");
+  const int frames = session.FrameBudget(kUnwatchedFrames);
+  int stepped = 0;
+  while (stepped < frames && !engine.quitRequested()) {
+    engine.StepFixed();
+    ++stepped;
+    if (!session.AfterFrame(engine)) break;
+  }
+  Log::Info(fmt::format("stepped {} frames headless ({} objects in the scene)", stepped,
+                        engine.scene().objectCount()));
+  return session.Finish(stepped);
+}
+
+int RunRendered(const CommandLine& options, const char* argv0, Window& window, Session& session) {
+  Engine engine(MakeEngineOptions(options, argv0, false));
+  std::unique_ptr<InputSource> windowInput;
+  if (!window.offscreen())
+    windowInput = std::make_unique<SdlInput>(
+        [&window](const glm::vec2& p) { return window.PointerToScreen(p); });
+  session.Install(engine, std::move(windowInput));
+  engine.LoadScene("Scenes/Main");
+  // Offscreen nobody watches in real time: step the fixed frame, as fast as it renders.
+  const int frames = session.FrameBudget(window.offscreen() ? kUnwatchedFrames : 0);
+  int stepped = 0;
+  auto last = std::chrono::steady_clock::now();
+  while (!engine.quitRequested() && !window.quitRequested() && (frames == 0 || stepped < frames)) {
+    window.PollEvents();
+    if (window.offscreen()) {
+      engine.StepFixed();
+    } else {
+      const auto now = std::chrono::steady_clock::now();
+      const float seconds = std::chrono::duration<float>(now - last).count();
+      last = now;
+      engine.Step(std::clamp(seconds, 0.0f, kMaxFrameSeconds));
+    }
+    ++stepped;
+    if (!session.AfterFrame(engine)) break;
+  }
+  Log::Info(
+      fmt::format("ran {} frames {}", stepped, window.offscreen() ? "offscreen" : "in the window"));
+  return session.Finish(stepped);
+}
+
+int Run(CommandLine options, const char* argv0, const RunGameHooks& hooks) {
+  Log::Configure({.filePath = options.logFile});
+  if (!std::isfinite(options.hold))
+    throw std::runtime_error("--hold: expected a share of the flight from 0 to 1");
+
+  std::optional<Test::InputRecording> replay;
+  if (!options.replayFile.empty()) {
+    replay = Test::ReadInputRecording(options.replayFile);
+    const Test::InputRecordingHeader& header = replay->header;
+    if (options.seed && *options.seed != header.seed)
+      Log::Warning(fmt::format("--replay: the recording's seed {} replaces --seed {}", header.seed,
+                               *options.seed));
+    options.seed = header.seed;
+    options.width = header.screenWidth;
+    options.height = header.screenHeight;
+    const std::string assets = Test::AssetVersion(FindAssetsDir(options.assetsDir, argv0));
+    if (assets != header.assetVersion)
+      Log::Warning(
+          fmt::format("--replay: recorded on assets {}, these are {}; the replay may differ",
+                      header.assetVersion, assets));
+  }
+  // A recorded or autoplayed session needs a known seed to be repeatable.
+  if (!options.seed && (!options.recordFile.empty() || !options.autoplay.empty())) {
+    options.seed = std::random_device{}();
+    Log::Info(fmt::format("seed {}", *options.seed));
+  }
+  if (options.seed) Random::Seed(*options.seed);
+  KeyValueStore::OpenSharedIn(options.dataDir);
+
+  Session session(options, options.seed.value_or(0), std::move(replay), hooks);
+  if (options.headless) return RunHeadless(options, argv0, session);
+
+  std::optional<Window> window;
+  try {
+    window.emplace(WindowOptions{
+        .width = options.width, .height = options.height, .offscreen = options.offscreen});
+  } catch (const NoDisplayError& e) {
+    Log::Warning(std::string(e.what()) + "; running headless instead");
+    return RunHeadless(options, argv0, session);
+  }
+  // A game started from the desktop has no terminal to read: its log goes to the state folder.
+  if (!window->offscreen() && options.logFile.empty()) {
+    try {
+      const auto file = PrepareStateLogFile();
+      Log::Configure({.filePath = file.string()});
+      Log::Info("log: writing to " + file.string());
+    } catch (const std::exception& e) {
+      Log::Warning(std::string(e.what()) + "; logging to the console only");
+    }
+  }
+  if (window->offscreen())
+    Log::Info(
+        fmt::format("rendering offscreen at {}x{} (no window)", options.width, options.height));
+  return RunRendered(options, argv0, *window, session);
+}
+
+}  // namespace
+
+int RunGame(const CommandLine& options, const char* argv0, const RunGameHooks& hooks) {
+  try {
+    return Run(options, argv0, hooks);
+  } catch (const std::exception& e) {
+    Log::Error(e.what());
+    return 1;
+  }
+}
+
+}  // namespace Quorvel

@@ -1,0 +1,136 @@
+// Input recordings: what is written reads back frame for frame, and every damaged file is
+// refused with the line that is wrong.
+
+#include "devtools/input_recording.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/test_engine.h"
+
+namespace Quorvel::Testing {
+namespace {
+
+using Platform::InputState;
+using Platform::KeyCode;
+using Quorvel::Test::InputRecordingError;
+using Quorvel::Test::ParseInputRecording;
+
+constexpr std::string_view kHeader = "quorvel-input 1\nseed 42\nscreen 540 960\nassets 0.1.0-ab\n";
+
+std::string WithFrames(std::string_view frames) {
+  return std::string(kHeader) + std::string(frames);
+}
+
+TEST(InputRecording, WhatTheRecorderWritesReadsBackFrameForFrame) {
+  TempDir dir;
+  std::vector<InputState> frames(6);
+  frames[1].pointerHeld = true;
+  frames[1].pointerPosition = {270.125f, 288.0f};
+  frames[2] = frames[1];
+  frames[2].pointerPosition.x = 1.0f / 3.0f;  // needs every digit to read back the same
+  frames[2].SetKey(KeyCode::Space, true);
+  frames[2].SetKey(KeyCode::D, true);
+  frames[3].pointerPosition = frames[2].pointerPosition;
+  frames[4].SetKey(KeyCode::Down, true);
+  const auto file = dir.path() / "run.qin";
+  {
+    Quorvel::Test::InputRecorder recorder(file, {.seed = 18446744073709551615ull,
+                                                 .screenWidth = 540,
+                                                 .screenHeight = 960,
+                                                 .assetVersion = "0.1.0-1a2b3c4d"});
+    for (const InputState& f : frames) recorder.Add(f);
+  }
+  const Quorvel::Test::InputRecording rec = Quorvel::Test::ReadInputRecording(file);
+  EXPECT_EQ(rec.header.seed, 18446744073709551615ull);
+  EXPECT_EQ(rec.header.screenWidth, 540);
+  EXPECT_EQ(rec.header.screenHeight, 960);
+  EXPECT_EQ(rec.header.assetVersion, "0.1.0-1a2b3c4d");
+  ASSERT_EQ(rec.frames.size(), frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(rec.frames[i].pointerHeld, frames[i].pointerHeld) << i;
+    EXPECT_EQ(rec.frames[i].pointerPosition, frames[i].pointerPosition) << i;
+    EXPECT_EQ(rec.frames[i].keys, frames[i].keys) << i;
+  }
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\n1 D 270.125 288 -\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find(" H 0.33333334 288 Space+D\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("\n3 U "), std::string::npos);
+}
+
+TEST(InputRecording, CommentsBlankLinesAndCarriageReturnsAreIgnored) {
+  const auto rec = ParseInputRecording(
+      "# a session\r\nquorvel-input 1\r\n\r\nseed 1\nscreen 16 16\nassets a\n  # frames\n"
+      "0 D 1 2 A\n1 U 1 2 -\nend 2\n\n",
+      "t");
+  ASSERT_EQ(rec.frames.size(), 2u);
+  EXPECT_TRUE(rec.frames[0].pointerHeld);
+  EXPECT_TRUE(rec.frames[0].key(KeyCode::A));
+}
+
+struct Damage {
+  const char* name;
+  std::string text;
+  const char* error;  // expected in the message
+};
+
+class DamagedRecording : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedRecording, IsRefusedNamingTheLine) {
+  try {
+    ParseInputRecording(GetParam().text, "run.qin");
+    FAIL() << "accepted";
+  } catch (const InputRecordingError& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().error), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedRecording,
+    ::testing::Values(
+        Damage{"Empty", "", "run.qin:1: empty"},
+        Damage{"NotARecording", "P3\n540 960\n", "run.qin:1: not an input recording"},
+        Damage{"OtherVersion", "quorvel-input 2\n", "run.qin:1: format version '2'"},
+        Damage{"HeaderCut", "quorvel-input 1\nseed 4\n",
+               "run.qin:3: truncated: the header has no 'screen'"},
+        Damage{"HeaderOutOfOrder", "quorvel-input 1\nscreen 5 5\n",
+               "run.qin:2: expected the header line 'seed'"},
+        Damage{"NegativeSeed", "quorvel-input 1\nseed -4\n", "run.qin:2: seed '-4'"},
+        Damage{"HugeScreen", "quorvel-input 1\nseed 4\nscreen 99999 960\n",
+               "run.qin:3: screen side '99999'"},
+        Damage{"NoEnd", WithFrames("0 - 0 0 -\n1 D 3 3 -\n"),
+               "run.qin:7: truncated after 2 frames"},
+        Damage{"CutMidLine", WithFrames("0 - 0 0 -\n1 D 3"), "run.qin:6: a frame line is"},
+        Damage{"FrameGap", WithFrames("0 - 0 0 -\n2 - 0 0 -\n"),
+               "run.qin:6: expected frame 1, found '2'"},
+        Damage{"HeldWithoutDown", WithFrames("0 H 0 0 -\n"),
+               "run.qin:5: pointer 'H' cannot follow"},
+        Damage{"DownTwice", WithFrames("0 D 0 0 -\n1 D 0 0 -\n"),
+               "run.qin:6: pointer 'D' cannot follow"},
+        Damage{"BadPhase", WithFrames("0 X 0 0 -\n"), "run.qin:5: pointer 'X'"},
+        Damage{"NotANumber", WithFrames("0 - 1e999 0 -\n"), "run.qin:5: pointer position"},
+        Damage{"Infinity", WithFrames("0 - inf 0 -\n"), "run.qin:5: pointer position"},
+        Damage{"UnknownKey", WithFrames("0 - 0 0 Space+Q\n"), "run.qin:5: unknown key 'Q'"},
+        Damage{"EmptyKey", WithFrames("0 - 0 0 Space+\n"), "run.qin:5: unknown key ''"},
+        Damage{"WrongCount", WithFrames("0 - 0 0 -\nend 5\n"), "run.qin:6: 'end 5' does not match"},
+        Damage{"AfterEnd", WithFrames("end 0\n0 - 0 0 -\n"),
+               "run.qin:6: text after the 'end' line"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InputRecording, AMissingFileIsNamed) {
+  EXPECT_THROW(
+      try {
+        Quorvel::Test::ReadInputRecording("/nonexistent/run.qin");
+      } catch (const InputRecordingError& e) {
+        EXPECT_STREQ(e.what(), "/nonexistent/run.qin: cannot be read");
+        throw;
+      },
+      InputRecordingError);
+}
+
+}  // namespace
+}  // namespace Quorvel::Testing
