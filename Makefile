@@ -8,7 +8,7 @@ BUILD_DIR := build/$(PRESET)
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test play asan fuzz package icon clean format
+.PHONY: deps configure build test play asan fuzz package icon bench clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,6 +33,13 @@ package: deps
 # Draws the icon again (offscreen, with the game's renderer) into packaging/icons.
 icon: build
 	@$(BUILD_DIR)/tools/icon_renderer/icon_renderer --out packaging/icons
+
+# Every benchmark of bench/ on a release build, then the side by side with Godot (which the
+# peer script installs when missing; nothing else here installs it).
+bench: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@bash bench/run_all.sh build/release
 
 asan: deps
 	@cmake --preset asan >/dev/null
