@@ -33,6 +33,7 @@ class FinaleTest : public RunTest, public ::testing::WithParamInterface<std::tup
   Outcome Play(int level, Way way, int growth, bool hold) {
     // A fresh process state for every run: new engine, bus and run state.
     Message::MessageManager::Instance().Clear();
+    Coroutine::CoroutineManager::Instance().Clear();
     Manager::PlayStateManager::Instance().Switch(PlayState::Wait);
     RestartWith(AssetsDir());
     LoadLevel(level);
