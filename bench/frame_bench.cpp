@@ -6,6 +6,7 @@
 //
 //   build/release/bench/frame_bench [--repeat 3] [--seed 7]
 #include <fmt/format.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,44 @@ Session Play(const fs::path& assets, int firstLevel, int levels, std::uint64_t s
   return session;
 }
 
+// Play in a child process: the game keeps process-wide state (singletons, the bus) that a
+// second session in the same process would inherit, so every session starts from a fresh one.
+Session PlayFresh(const fs::path& assets, int firstLevel, int levels, std::uint64_t seed,
+                  int frameBudget) {
+  const fs::path out =
+      fs::temp_directory_path() / fmt::format("quorvel-frame-bench-{}.frames", ::getpid());
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const Session s = Play(assets, firstLevel, levels, seed, frameBudget);
+    std::ofstream file(out, std::ios::binary);
+    const std::size_t n = s.frames.size();
+    file.write(reinterpret_cast<const char*>(&s.levelsWon), sizeof s.levelsWon);
+    file << s.way << '\n';
+    file.write(reinterpret_cast<const char*>(&n), sizeof n);
+    file.write(reinterpret_cast<const char*>(s.frames.data()),
+               static_cast<std::streamsize>(n * sizeof(Frame)));
+    file.close();
+    std::_Exit(file ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  Session s;
+  std::ifstream file(out, std::ios::binary);
+  std::size_t n = 0;
+  file.read(reinterpret_cast<char*>(&s.levelsWon), sizeof s.levelsWon);
+  std::getline(file, s.way);
+  file.read(reinterpret_cast<char*>(&n), sizeof n);
+  if (!file || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("frame_bench: a session's process failed");
+  s.frames.resize(n);
+  file.read(reinterpret_cast<char*>(s.frames.data()),
+            static_cast<std::streamsize>(n * sizeof(Frame)));
+  file.close();
+  fs::remove(out);
+  return s;
+}
+
 struct Stats {
   std::size_t frames = 0;
   double medianUs = 0, p99Us = 0, fps = 0;
@@ -249,7 +289,7 @@ int main(int argc, char** argv) {
   std::map<int, std::vector<Stats>> perLevel;
   Session last;
   for (int r = 0; r < options.repeat; ++r) {
-    last = Play(kAssets, 1, kLevels, options.seed, 30000 * kLevels);
+    last = PlayFresh(kAssets, 1, kLevels, options.seed, 30000 * kLevels);
     all.push_back(Measure(last.frames, All));
     walk.push_back(Measure(last.frames, Walking));
     for (int level = 1; level <= kLevels; ++level)
@@ -305,7 +345,7 @@ int main(int argc, char** argv) {
     std::vector<Stats> runs, walks;
     int won = 0;
     for (int r = 0; r < options.repeat; ++r) {
-      const Session s = Play(assets, 5, 1, options.seed, 30000 * times);
+      const Session s = PlayFresh(assets, 5, 1, options.seed, 30000 * times);
       runs.push_back(Measure(s.frames, All));
       walks.push_back(Measure(s.frames, Walking));
       won = s.levelsWon;
