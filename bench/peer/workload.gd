@@ -110,18 +110,27 @@ func build_triggers(level):
 	var origin = local_position(items)
 	for group in items.get("children", []):
 		var radius = COIN_RADIUS if group.get("name", "") == "Coin" else PICKUP_RADIUS
-		var group_origin = origin + local_position(group)
-		for anchor in group.get("children", []):
-			var area = Area.new()
-			var shape = CollisionShape.new()
-			var sphere = SphereShape.new()
-			sphere.radius = radius
-			shape.shape = sphere
-			area.add_child(shape)
-			area.translation = group_origin + local_position(anchor)
-			area.connect("body_entered", self, "on_entered")
-			add_child(area)
-			areas += 1
+		add_anchors(group, origin + local_position(group), radius)
+
+
+# Every anchor under `node`: a node holding several anchors is a group (a row of coins), as the
+# level's own builder reads it.
+func add_anchors(node, node_origin, radius):
+	for anchor in node.get("children", []):
+		var at = node_origin + local_position(anchor)
+		if anchor.get("children", []).size() > 1:
+			add_anchors(anchor, at, radius)
+			continue
+		var area = Area.new()
+		var shape = CollisionShape.new()
+		var sphere = SphereShape.new()
+		sphere.radius = radius
+		shape.shape = sphere
+		area.add_child(shape)
+		area.translation = at
+		area.connect("body_entered", self, "on_entered")
+		add_child(area)
+		areas += 1
 
 
 func build_tweens(count):
