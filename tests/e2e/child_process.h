@@ -1,7 +1,7 @@
 #pragma once
 // ChildProcess: the program started as a separate process whose output (stdout and stderr
 // together) is read as it comes, so a test can kill it at a chosen moment: after a delay,
-// after a line of output, or after the process has written to a file in a watched folder.
+// after a line of output, or after the process has written to a watched file.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,13 +28,14 @@ class ChildProcess {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Starts argv[0] (a path) with the rest as arguments. With a `watched` folder, every write
-  // to a file in it from the start on is counted (see writes()).
+  // Starts argv[0] (a path) with the rest as arguments. With a `watched` file (which need not
+  // exist yet), the writes to it from the start on are counted (see writes()).
   explicit ChildProcess(const std::vector<std::string>& argv,
-                        const std::filesystem::path& watched = {}) {
+                        const std::filesystem::path& watched = {})
+      : watchedName_(watched.filename().string()) {
     if (!watched.empty()) {
       watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-      if (watch_ < 0 || inotify_add_watch(watch_, watched.c_str(), IN_MODIFY) < 0)
+      if (watch_ < 0 || inotify_add_watch(watch_, watched.parent_path().c_str(), IN_MODIFY) < 0)
         throw std::runtime_error("ChildProcess: cannot watch " + watched.string());
     }
     int fds[2];
@@ -108,6 +109,7 @@ class ChildProcess {
   bool killed() const { return exited_ && WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL; }
 
   const std::string& output() const { return output_; }
+  // Writes to the watched file seen so far; back-to-back writes not yet read count once.
   int writes() const { return writes_; }
   Clock::duration age() const { return Clock::now() - started_; }
 
@@ -121,13 +123,14 @@ class ChildProcess {
     for (ssize_t n; (n = read(watch_, events, sizeof events)) > 0;)
       for (char* p = events; p < events + n;) {
         const auto* e = reinterpret_cast<const inotify_event*>(p);
-        if (e->mask & IN_MODIFY) ++writes_;
+        if ((e->mask & IN_MODIFY) && e->len > 0 && watchedName_ == e->name) ++writes_;
         p += sizeof(inotify_event) + e->len;
       }
   }
 
   pid_t pid_ = -1;
   int out_ = -1;
+  std::string watchedName_;
   int watch_ = -1;
   int status_ = 0;
   bool exited_ = false;

@@ -1,11 +1,12 @@
 // The saved level and coins survive a kill at any moment. The program runs as a separate
 // process (headless autoplay, its own data folder) and is killed with SIGKILL after a delay
 // (startup, loading, the middle of a run), right after a level's summary line (the save just
-// made, the next level loading) or right after its n-th write to the store's files (inside a
-// save). After every kill the store passes SQLite's integrity check and holds a committed
-// (level, coins) pair: the last one the program reported, or the next one when the kill came
-// after the commit and before the report; never a level with another level's coins, never
-// less than before. The next run starts on the killed store, so every reopen recovers it.
+// made, the next level loading) or right after its n-th write to the store's write-ahead log
+// (inside a save, or between two saves). After every kill the store passes SQLite's integrity check
+// and holds a committed (level, coins) pair: the last one the program reported, or the next one
+// when the kill came after the commit and before the report; never a level with another level's
+// coins, never less than before. The next run starts on the killed store, so every reopen recovers
+// it.
 //
 // Which pairs are committed comes from uninterrupted reference runs, one per level a killed
 // run can start on, with the same seed: every summary the killed runs report confirms that
@@ -66,24 +67,25 @@ std::string Describe(const KillPoint& p) {
     case KillAt::AfterLine:
       return us + " after summary line " + std::to_string(p.count);
     case KillAt::AfterWrite:
-      return us + " after store write " + std::to_string(p.count);
+      return us + " after write " + std::to_string(p.count) + " to the store's log";
   }
   return {};
 }
 
-// Kill i of chain c: the three kinds in turn, each with its own spread of moments.
+// Kill i of chain c: the three kinds in turn, each with its own spread of moments (g counts
+// the kills of one kind over all chains).
 KillPoint Plan(int c, int i) {
-  const int n = c * kKillsPerChain + i;
+  const int g = c * (kKillsPerChain / 3 + 1) + i / 3;
   switch (i % 3) {
     case 0:  // anywhere from the first frames of startup to the middle of the first run
-      return {KillAt::Delay, 0, std::chrono::milliseconds(20 + (n * 389) % 2000)};
-    case 1: {
+      return {KillAt::Delay, 0, std::chrono::milliseconds(20 + (g * 389) % 2000)};
+    case 1: {  // the report of a save just made, then the next level loading
       static constexpr int kAfterLineUs[] = {0, 500, 2000, 8000, 30000, 120000};
-      return {KillAt::AfterLine, 1, std::chrono::microseconds(kAfterLineUs[n % 6])};
+      return {KillAt::AfterLine, 1, std::chrono::microseconds(kAfterLineUs[g % 6])};
     }
-    default: {
-      static constexpr int kAfterWriteUs[] = {0, 0, 100, 400, 1500, 6000};
-      return {KillAt::AfterWrite, 1 + n % 4, std::chrono::microseconds(kAfterWriteUs[n % 6])};
+    default: {  // inside a save (the first writes to a new store create its table)
+      static constexpr int kAfterWriteUs[] = {0, 100, 400, 1500, 3000, 5000, 8000, 12000};
+      return {KillAt::AfterWrite, 1 + g % 3, std::chrono::microseconds(kAfterWriteUs[g % 8])};
     }
   }
 }
@@ -103,13 +105,19 @@ struct StoreState {
   Pair pair;
 };
 
-// Reads the store as a separate reader would, without changing its files (a read-only
-// connection leaves any write-ahead log for the next run of the game to recover).
+// Reads the store as the next run of the game would, on a copy of the database and its
+// write-ahead log (without the shared-memory index, which the open rebuilds from the log), so
+// the killed files stay as they are for the next run to recover.
 StoreState ReadStore(const fs::path& file) {
   StoreState state{.integrity = "ok", .pair = {}};
   if (!fs::exists(file)) return state;  // killed before the store was created
+  TempDir scratch;
+  const fs::path copy = scratch.path() / file.filename();
+  fs::copy_file(file, copy);
+  if (const fs::path wal = file.string() + "-wal"; fs::exists(wal))
+    fs::copy_file(wal, copy.string() + "-wal");
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     state.integrity = std::string("open: ") + sqlite3_errmsg(db);
     sqlite3_close(db);
     return state;
@@ -172,7 +180,7 @@ Kill KillOnce(int chain, int index, const fs::path& data, Pair before) {
   k.before = before;
   const KillPoint& p = k.point;
   ChildProcess child(Arguments(kLevelsPerRun, SeedFor(before.level), data),
-                     p.kind == KillAt::AfterWrite ? data : fs::path());
+                     p.kind == KillAt::AfterWrite ? data / "saved_values.db-wal" : fs::path());
   switch (p.kind) {
     case KillAt::Delay:
       child.WaitUntil([] { return false; }, p.after);
