@@ -33,16 +33,13 @@ using namespace std::chrono_literals;
 // Chains of kills run side by side, each on its own data folder. A chain starts over on an
 // empty folder once its level passes kResetAfterLevel, so a reference run is needed for each
 // of the first kResetAfterLevel + 1 levels only.
-#if defined(__SANITIZE_ADDRESS__)
-// ASan + UBSan run the program several times slower; fewer kills per chain keep the suite's
-// time in bounds (the dev build runs the full 4 x 13).
-constexpr int kKillsPerChain = 7;
-#else
 constexpr int kKillsPerChain = 13;
-#endif
 constexpr int kChains = 4;
 constexpr int kResetAfterLevel = 4;
-constexpr int kLevelsPerRun = 3;  // a run is killed long before it would end on its own
+// A killed run is killed by its third save at the latest (each save writes the log at least
+// once) and plays one level more, so it never ends on its own first; the reference runs cover
+// the levels it can save.
+constexpr int kLevelsPerRun = 3;
 constexpr auto kRunLimit = 120s;
 
 struct Pair {
@@ -179,7 +176,7 @@ Kill KillOnce(int chain, int index, const fs::path& data, Pair before) {
   k.point = Plan(chain, index);
   k.before = before;
   const KillPoint& p = k.point;
-  ChildProcess child(Arguments(kLevelsPerRun, SeedFor(before.level), data),
+  ChildProcess child(Arguments(kLevelsPerRun + 1, SeedFor(before.level), data),
                      p.kind == KillAt::AfterWrite ? data / "saved_values.db-wal" : fs::path());
   switch (p.kind) {
     case KillAt::Delay:
