@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 SOAK_LEVELS ?= 1000
 SOAK_PRESET ?= release
 
-.PHONY: deps configure build test play asan fuzz soak package icon clean format
+.PHONY: deps configure build test play asan fuzz soak package icon bench clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -35,6 +35,13 @@ package: deps
 # Draws the icon again (offscreen, with the game's renderer) into packaging/icons.
 icon: build
 	@$(BUILD_DIR)/tools/icon_renderer/icon_renderer --out packaging/icons
+
+# Every benchmark of bench/ on a release build, then the side by side with Godot (which the
+# peer script installs when missing; nothing else here installs it).
+bench: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@bash bench/run_all.sh build/release
 
 asan: deps
 	@cmake --preset asan >/dev/null

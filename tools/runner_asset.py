@@ -162,7 +162,9 @@ runner = {
         {"type": "SlideController", "widthLimit": 1.8, "speed": 0.4},
         level_behaviour,
         {"type": "Rigidbody", "useGravity": False},
-        {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8},
+        # The capsule stops 0.1 above the feet: the swim finale's ray starts at the model root,
+        # level with the feet, and must never meet the runner's own body.
+        {"type": "CapsuleCollider", "radius": 0.4, "height": 1.7, "center": [0, 0.05, 0]},
         {"type": "BoxCollider", "isTrigger": True, "size": [1.0, 1.9, 1.0]},
     ],
     "children": [

@@ -108,7 +108,7 @@ class Session {
       trace_ = std::make_unique<Test::MessageTrace>(
           options_.traceFile, [&engine] { return engine.clock().frameCount(); });
     if (bot_)
-      summary_ = std::make_unique<Test::RunSummary>([this](const Test::LevelSummary& run) {
+      summary_ = std::make_unique<Test::RunSummary>([](const Test::LevelSummary& run) {
         fmt::print("autoplay: {}; resident memory {} kB\n", Test::DescribeSummary(run),
                    Test::ResidentKilobytes());
         std::fflush(stdout);

@@ -40,6 +40,21 @@ void SceneManager::InitScene() {
   CreateScene();
 }
 
+namespace {
+
+// A finish without boards leaves the finale nothing to aim at: refused when the level is made,
+// not when the runner launches. A missing row is left to the layout's own lookup.
+void RequireBoards(const GameObject& level) {
+  for (const char* row : {"FlyGO/FlyMul", "SwimGO/SwimMul"}) {
+    const Transform* boards = level.transform().Find(row);
+    if (boards && boards->childCount() < 2)
+      throw std::invalid_argument("SceneManager: level '" + level.name() + "' has no boards in '" +
+                                  row + "'");
+  }
+}
+
+}  // namespace
+
 int SceneManager::TemplateIndex(int curLevel, int count) {
   if (count <= 0) throw std::domain_error("SceneManager: the level list is empty");
   const int r = curLevel % count;  // truncating: the sign of curLevel
@@ -61,6 +76,7 @@ void SceneManager::CreateScene() {
   if (!level)
     throw MissingReferenceError("SceneManager: level template " + std::to_string(index) +
                                 " is missing");
+  RequireBoards(*level);
   GameObject& instance = Extend::Instantiate(*level, glm::vec3(0), glm::vec3(0));
   scene = &instance;
 

@@ -303,5 +303,30 @@ TEST_F(MainSceneTest, MainSceneBuildsTheFirstLevelAndBindsTheRunner) {
   engine().StepFrames(2);
 }
 
+// The swim finale's ray starts at the model root, level with the runner's feet. A solid body
+// reaching down to the feet leaves that ray grazing its bottom, and whether it catches the
+// runner itself (and its Chazi turn swings the ray off the boards) is down to rounding.
+TEST_F(MainSceneTest, TheRunnersBodyStaysClearOfTheSwimRay) {
+  engine().LoadScene("Scenes/Main");
+  GameObject* runner = scene().FindWithTag("Player");
+  ASSERT_NE(runner, nullptr);
+  const Transform& render = runner->transform().GetChild(1);
+  const float rayY = render.localPosition().y + render.GetChild(0).localPosition().y;
+  int solid = 0;
+  for (const Platform::Collider* c : runner->GetComponents<Platform::Collider>()) {
+    if (c->isTrigger()) continue;
+    ++solid;
+    float bottom = c->center().y;
+    if (const auto* capsule = dynamic_cast<const Platform::CapsuleCollider*>(c))
+      bottom -= capsule->height() / 2;
+    else if (const auto* sphere = dynamic_cast<const Platform::SphereCollider*>(c))
+      bottom -= sphere->radius();
+    else if (const auto* box = dynamic_cast<const Platform::BoxCollider*>(c))
+      bottom -= box->size().y / 2;
+    EXPECT_GE(bottom - rayY, 0.05f) << c->TypeName();
+  }
+  EXPECT_GE(solid, 1);
+}
+
 }  // namespace
 }  // namespace Quorvel::Testing

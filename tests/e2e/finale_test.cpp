@@ -33,6 +33,7 @@ class FinaleTest : public RunTest, public ::testing::WithParamInterface<std::tup
   Outcome Play(int level, Way way, int growth, bool hold) {
     // A fresh process state for every run: new engine, bus and run state.
     Message::MessageManager::Instance().Clear();
+    Coroutine::CoroutineManager::Instance().Clear();
     Manager::PlayStateManager::Instance().Switch(PlayState::Wait);
     RestartWith(AssetsDir());
     LoadLevel(level);
@@ -70,9 +71,6 @@ class FinaleTest : public RunTest, public ::testing::WithParamInterface<std::tup
 
 TEST_P(FinaleTest, TheFinishIsReachedAndHoldingReachesAFartherBoard) {
   const auto [level, way] = GetParam();
-  if (level == 4 && way == Way::Swim)
-    GTEST_SKIP() << "level 4's swim boards stand off the model root's right axis at the end of "
-                    "its path; the unheld dive passes them (asset under review)";
   const int growth = way == Way::Fly ? 60 : -60;  // the third board when held all the way
   const Outcome held = Play(level, way, growth, true);
   EXPECT_TRUE(held.judged);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/coroutine/coroutine_manager.h"
 #include "core/message/message_manager.h"
 #include "flow/game_manager.h"
 #include "flow/play_state_manager.h"
@@ -23,6 +24,7 @@ class RunTest : public EngineTest {
  protected:
   void SetUp() override {
     Message::MessageManager::Instance().Clear();
+    Coroutine::CoroutineManager::Instance().Clear();
     Platform::KeyValueStore::OpenShared(storeDir.path() / Platform::KeyValueStore::kFileName);
     Manager::PlayStateManager::Instance().Switch(Enum::PlayState::Wait);
     EngineTest::SetUp();

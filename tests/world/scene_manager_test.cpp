@@ -196,6 +196,26 @@ TEST_F(SceneManagerTest, ANewLevelReplacesTheOldOneAtTheEndOfTheFrame) {
   for (const auto& a : kMoreAnchors) EXPECT_EQ(At(a).childCount(), 1) << a;
 }
 
+TEST_F(SceneManagerTest, ALevelWithAnEmptyBoardRowIsRefusedByName) {
+  LevelManager& levels = LevelManager::Instance();
+  ASSERT_EQ(levels.curLevel(), 1);
+  for (const char* row : {"FlyGO/FlyMul", "SwimGO/SwimMul"}) {
+    const std::string name = std::string(row) == "FlyGO/FlyMul" ? "NoFlyBoards" : "NoSwimBoards";
+    SCOPED_TRACE(name);
+    GameObject* empty = assets().LoadPrefab("Levels/" + name);
+    ASSERT_NE(empty, nullptr);
+    levels.Levels[0] = empty;
+    try {
+      Scenes().CreateScene();
+      ADD_FAILURE() << "a level without boards was built";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "SceneManager: level '" + name + "' has no boards in '" + row + "'");
+    }
+    EXPECT_FALSE(Scenes().sceneBehaviour);
+  }
+}
+
 TEST_F(SceneManagerTest, WorldToUGUIMeasuresFromTheCanvasCentreInCanvasUnits) {
   const SceneManager& sm = Scenes();
   ASSERT_TRUE(sm.canvasRectTransform);

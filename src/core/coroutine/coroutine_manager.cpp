@@ -19,6 +19,12 @@ void CoroutineManager::Stop(const std::shared_ptr<Coroutine>& coroutine) {
   coroutinesToStop.push_back(coroutine.get());
 }
 
+void CoroutineManager::Clear() {
+  for (const auto& coroutine : coroutineList) coroutine->listed_ = false;
+  coroutineList.clear();
+  coroutinesToStop.clear();
+}
+
 void CoroutineManager::UpdateCoroutine() {
   // Nodes appended while walking are reached too; erasing a node leaves the others valid.
   for (auto node = coroutineList.begin(); node != coroutineList.end();) {

@@ -26,6 +26,10 @@ class CoroutineManager : public Manager::Singleton<CoroutineManager> {
   // A bare routine is not tracked back to its wrapper: this has no effect.
   void Stop(const Routine&) {}
 
+  // Drops every routine, running or marked: for a new session in the same process, whose
+  // routines must not reach into the objects of the last one.
+  void Clear();
+
   // One pass over the run list.
   void UpdateCoroutine();
 

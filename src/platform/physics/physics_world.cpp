@@ -86,6 +86,8 @@ struct SolidRayCallback final : btCollisionWorld::ClosestRayResultCallback {
   }
 };
 
+bool Live(const Collider* c) { return c && c->isActiveAndEnabled(); }
+
 template <class Fn>
 void SendToComponents(GameObject& object, const char* step, Fn&& fn) {
   // By index: a callback may add components.
@@ -121,12 +123,28 @@ struct PhysicsWorld::Impl {
     glm::vec3 normalOnB;
   };
 
+  // Colliders that share a body are one solid thing: they never touch each other.
+  struct SameBodyFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+          !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+      const Rigidbody* a = BodyOf(p0);
+      return !a || a != BodyOf(p1);
+    }
+    static const Rigidbody* BodyOf(const btBroadphaseProxy* proxy) {
+      return ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))
+          .body_->body.get();
+    }
+  };
+
   explicit Impl(Engine& e) : engine(e) {
     world.setForceUpdateAllAabbs(false);
     // Bullet re-optimises 1% of the static tree every step for a while after any volume
     // settles into it; with pooled volumes settling all the time that never stops. One pass
     // per step, and a rebuild after each level (OptimizeBroadphase), keep it balanced.
     broadphase.m_fupdates = 0;
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&sameBodyFilter);
     entries.reserve(1024);
     moved.reserve(256);
   }
@@ -355,7 +373,10 @@ struct PhysicsWorld::Impl {
       const Event e = events[i];
       Collider* a = e.a.get();
       Collider* b = e.b.get();
-      if (!a || !b) continue;
+      // An earlier event of this step may have parked or switched off either side (a coin
+      // touched by two of the runner's colliders at once counts once); both sides of an event
+      // that goes out hear of it.
+      if (!Live(a) || !Live(b)) continue;
       if (a->isTrigger() || b->isTrigger()) {
         SendToComponents(a->gameObject(), "OnTriggerEnter", [&](Component& c) {
           if (Collider* other = e.b.get()) c.OnTriggerEnter(*other);
@@ -399,6 +420,7 @@ struct PhysicsWorld::Impl {
   std::vector<Event> events;
 
   // Declared last so that the world goes first.
+  SameBodyFilter sameBodyFilter;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;

@@ -194,6 +194,11 @@ void Scene::Create(Component& component) {
 
 void Scene::Enable(Component& component) {
   component.enabledCalled_ = true;
+  if (!component.started_) {
+    RefBase ref;
+    ref.Reset(component.id());
+    pendingStart_.push_back(ref);
+  }
   Guarded(component, "OnEnable", [&] { component.OnEnable(); });
 }
 
@@ -208,12 +213,15 @@ void Scene::RunStartSteps() {
   for (std::size_t i = 0; i < count; ++i) {
     auto* c = static_cast<Component*>(pendingStart_[i].object());
     if (!c || c->started_) continue;
-    if (c->isActiveAndEnabled() && !c->gameObject().destroyed_) {
+    if (c->gameObject().destroyed_) continue;
+    if (c->isActiveAndEnabled()) {
       c->started_ = true;
       Guarded(*c, "OnStart", [&] { c->OnStart(); });
-    } else {
-      pendingStart_[kept++] = pendingStart_[i];  // waits for its first active frame
+    } else if (c->enabledCalled_) {
+      pendingStart_[kept++] = pendingStart_[i];  // switched off again after enabling: still due
     }
+    // An inactive one leaves the list; Enable puts it back when it first becomes active, so
+    // parked and hidden objects cost nothing per frame.
   }
   // Components created by the start steps above wait for the next frame.
   const std::size_t added = pendingStart_.size() - count;

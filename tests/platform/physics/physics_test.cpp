@@ -144,6 +144,35 @@ TEST_F(PhysicsTest, DeactivatedCollidersLeaveTheWorldAndRejoinWithANewOverlap) {
   EXPECT_EQ(world().colliderCount(), before - 1);
 }
 
+// Parks itself on its first trigger entry, as a coin does.
+class ParkOnEnter final : public Component {
+  QUORVEL_COMPONENT(ParkOnEnter)
+
+ public:
+  int entries = 0;
+  void OnTriggerEnter(Collider&) override {
+    ++entries;
+    gameObject().SetActive(false);
+  }
+};
+
+TEST_F(PhysicsTest, AnObjectSwitchedOffByAnEntryGetsNoMoreEntriesThatStep) {
+  // A mover with a solid and a trigger collider reaches the coin with both in one step.
+  GameObject& coin = GameObject::Create("Coin");
+  coin.transform().SetPosition({0, 0, 2});
+  coin.AddComponent<SphereCollider>().SetTrigger(true);
+  ParkOnEnter& parked = coin.AddComponent<ParkOnEnter>();
+  GameObject& mover = Mover({0, 0, 0});
+  mover.AddComponent<BoxCollider>().SetTrigger(true);
+  engine().StepFixed();
+  mover.transform().SetPosition({0, 0, 2});
+  engine().StepFixed();
+  EXPECT_EQ(parked.entries, 1);
+  EXPECT_FALSE(coin.activeSelf());
+  EXPECT_EQ(Rec(mover).triggers, 1) << "the mover hears of the coin once, never of itself";
+  EXPECT_EQ(Rec(mover).lastOther, "Coin");
+}
+
 TEST_F(PhysicsTest, FallingBodyLandsOnceAndStaysOnTheBoard) {
   GameObject& board = Make<BoxCollider>("Board", {0, 0, 0}, false);
   board.GetComponent<BoxCollider>()->SetSize({4, 1, 4});  // top at y = 0.5

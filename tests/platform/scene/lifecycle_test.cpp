@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/log/log.h"
 #include "platform/scene/instantiate.h"
 #include "probe.h"
@@ -55,6 +57,34 @@ TEST_F(LifecycleTest, InactiveObjectsDeferCreationToFirstActivation) {
   parent.SetActive(true);
   EXPECT_THAT(Journal(),
               ElementsAre("c:create", "c:enable", "c:start", "c:update", "c:disable", "c:enable"));
+}
+
+// Switched off before its first frame, by its object or by itself: no start while off, then
+// exactly one start on the first frame it is back, however long it waited.
+TEST_F(LifecycleTest, ComponentsSwitchedOffBeforeTheirFirstFrameStartOnceWhenBack) {
+  for (const bool byObject : {true, false}) {
+    SCOPED_TRACE(byObject ? "object deactivated" : "component disabled");
+    Journal().clear();
+    GameObject& o = GameObject::Create("o");
+    Probe& p = AddProbe(o, "p");
+    auto off = [&](bool v) { byObject ? o.SetActive(!v) : p.SetEnabled(!v); };
+    off(true);
+    engine().StepFrames(3);
+    off(false);
+    off(true);  // back and off again within one frame: still not started
+    engine().StepFixed();
+    off(false);
+    engine().StepFrames(2);
+    off(true);
+    off(false);
+    engine().StepFixed();
+    EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "p:start"), 1);
+    EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "p:update"), 3);
+    const auto start = std::find(Journal().begin(), Journal().end(), "p:start");
+    EXPECT_EQ(std::find(Journal().begin(), start, "p:update"), start) << "an update before start";
+    scene().Destroy(o);
+    engine().StepFixed();
+  }
 }
 
 TEST_F(LifecycleTest, UpdatesRunInCreationOrderAndSkipDisabled) {

@@ -191,12 +191,20 @@ void GlRenderBackend::DrawSky(const FrameDescription& frame) {
 void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
   const std::vector<DrawItem>& items = *frame.items;
   order_.clear();
-  for (int i = 0; i < static_cast<int>(items.size()); ++i)
-    if (items[static_cast<std::size_t>(i)].mesh && items[static_cast<std::size_t>(i)].material)
-      order_.push_back(i);
+  distances_.resize(items.size());
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    const DrawItem& d = items[static_cast<std::size_t>(i)];
+    if (!d.mesh || !d.material) continue;
+    order_.push_back(i);
+    const glm::vec3 centre = glm::vec3(d.model * glm::vec4(d.mesh->bounds().center, 1.0f));
+    distances_[static_cast<std::size_t>(i)] = glm::distance(centre, frame.view.position);
+  }
+  // Instances of one batch near to far, so that the software rasteriser's depth test throws
+  // away the hidden pixels of the far ones before they are shaded.
   auto key = [&](int i) {
     const DrawItem& d = items[static_cast<std::size_t>(i)];
-    return std::tuple(IsTransparent(*d.material), d.material, d.mesh->id());
+    return std::tuple(IsTransparent(*d.material), d.material, d.mesh->id(),
+                      distances_[static_cast<std::size_t>(i)]);
   };
   std::sort(order_.begin(), order_.end(), [&](int a, int b) { return key(a) < key(b); });
 
@@ -210,16 +218,18 @@ void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
         last->mesh == d.mesh) {
       ++last->count;
     } else {
-      const glm::vec3 centre = glm::vec3(d.model * glm::vec4(d.mesh->bounds().center, 1.0f));
       batches_.push_back({d.material, d.mesh, nullptr, transparent,
-                          glm::distance(centre, frame.view.position),
+                          distances_[static_cast<std::size_t>(i)],
                           static_cast<int>(instanceMatrices_.size()), 1});
     }
     instanceMatrices_.push_back(d.model);
   }
-  // Transparent ones far to near, after every opaque one.
+  // Opaque batches by their nearest instance, near to far; transparent ones far to near,
+  // after every opaque one.
   auto firstTransparent =
       std::find_if(batches_.begin(), batches_.end(), [](const Batch& b) { return b.transparent; });
+  std::stable_sort(batches_.begin(), firstTransparent,
+                   [](const Batch& a, const Batch& b) { return a.depth < b.depth; });
   std::sort(firstTransparent, batches_.end(),
             [](const Batch& a, const Batch& b) { return a.depth > b.depth; });
 }

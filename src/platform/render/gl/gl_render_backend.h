@@ -50,7 +50,7 @@ class GlRenderBackend final : public RenderBackend {
     const Mesh* mesh;
     const GlProgram* program;
     bool transparent;
-    float depth;  // distance from the eye, for transparent ones
+    float depth;  // distance from the eye of its nearest instance
     int first;    // into instanceMatrices_
     int count;
   };
@@ -84,8 +84,9 @@ class GlRenderBackend final : public RenderBackend {
   GLsizeiptr particleCapacity_ = 0;
   GLuint uiVao_ = 0, uiBuffer_ = 0;
   GLsizeiptr uiCapacity_ = 0;
-  GlFramebuffer postSource_;  // the scene copied for the underwater pass to read
-  std::vector<int> order_;    // indices into the frame's items, sorted into batches
+  GlFramebuffer postSource_;      // the scene copied for the underwater pass to read
+  std::vector<int> order_;        // indices into the frame's items, sorted into batches
+  std::vector<float> distances_;  // per item: from the eye to its bounds' centre
   std::vector<glm::mat4> instanceMatrices_;
   std::vector<Batch> batches_;
   RenderStats stats_;

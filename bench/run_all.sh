@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Every benchmark of bench/ on a release build: each Google Benchmark program (three
+# repetitions, aggregates only), then the side by side with Godot (bench/peer/run.sh), and a
+# closing table: the medians, then Godot's and our cost per frame.
+#
+#   bash bench/run_all.sh [build dir]     (default build/release)
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build/release}
+results=$(mktemp -d /tmp/quorvel-bench-XXXXXX)
+trap 'rm -rf "$results"' EXIT
+failed=()
+
+shopt -s nullglob
+programs=("$build"/bench/*_bench)
+[[ ${#programs[@]} -gt 0 ]] || { echo "bench: no benchmark programs in $build/bench" >&2; exit 1; }
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  echo "== $name"
+  if ! "$program" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    --benchmark_color=false | tee "$results/$name.txt"; then
+    failed+=("$name")
+  fi
+done
+
+echo "== peer (bench/peer/run.sh)"
+bash "$here/peer/run.sh" "$build/src/quorvel" | tee "$results/peer.txt" || failed+=(peer)
+
+echo
+echo "== medians of three repetitions (time per iteration, then counters)"
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  grep -E "_median " "$results/$name.txt" | sed -e "s/^/$name  /" -e "s/_median / /"
+done
+if [[ -f "$results/peer.txt" ]]; then grep -E "^(program|quorvel|godot3)" "$results/peer.txt"; fi
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "bench: failed: ${failed[*]}" >&2
+  exit 1
+fi
