@@ -41,7 +41,9 @@ while IFS= read -r line; do
     now=${line##*resident memory }
     now=${now%% kB*}
     if ((won == 1 || won == warmup || won == levels)); then rss[$won]=$now; fi
-    if ((won == 1 || won % 100 == 0 || won == levels)); then echo "soak: level $won won, VmRSS $now kB"; fi
+    if ((won == 1 || won % 100 == 0 || won == levels)); then
+      echo "soak: level $won won, VmRSS $now kB"
+    fi
   fi
 done <"$work/out"
 status=0
@@ -54,7 +56,8 @@ seconds=$(($(date +%s) - start))
 cat "$work/resume.log" >>"$log"
 resumed=$(sed -n 's/^autoplay: level \([0-9]*\) .*/\1/p' "$work/resume.log" | head -n 1)
 
-errors=$(grep -cE '\[error\]|ERROR: (Address|Leak)Sanitizer|runtime error:' "$log" || true)
+report='\[error\]|ERROR: (Address|Leak)Sanitizer|runtime error:'
+errors=$(grep -cE "$report" "$log" || true)
 retries=$(grep -c '^autoplay: level .*: failed' "$log" || true)
 growth=$((${rss[$levels]:-0} - ${rss[$warmup]:-0}))
 
@@ -65,13 +68,19 @@ echo "soak: error lines: $errors"
 echo "soak: stored level: ${resumed:-none} (expected $((levels + 1)))"
 
 failed=0
-if ((status != 0 || won != levels)); then echo "soak: FAILED: the bot did not win every level" >&2; failed=1; fi
-if ((errors > 0)); then
-  echo "soak: FAILED: error lines:" >&2
-  grep -E '\[error\]|ERROR: (Address|Leak)Sanitizer|runtime error:' "$log" | head -n 20 >&2
+if ((status != 0 || won != levels)); then
+  echo "soak: FAILED: exit status $status, $won of $levels levels won" >&2
   failed=1
 fi
-if [[ ${resumed:-} != "$((levels + 1))" ]]; then echo "soak: FAILED: wrong stored level" >&2; failed=1; fi
+if ((errors > 0)); then
+  echo "soak: FAILED: error lines:" >&2
+  grep -E "$report" "$log" | head -n 20 >&2
+  failed=1
+fi
+if [[ ${resumed:-} != "$((levels + 1))" ]]; then
+  echo "soak: FAILED: the store holds level ${resumed:-none}" >&2
+  failed=1
+fi
 if [[ $limit != off ]] && ((growth >= limit)); then
   echo "soak: FAILED: memory grew by $growth kB after warm-up (limit $limit kB)" >&2
   failed=1

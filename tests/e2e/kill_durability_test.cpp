@@ -2,11 +2,11 @@
 // process (headless autoplay, its own data folder) and is killed with SIGKILL after a delay
 // (startup, loading, the middle of a run), right after a level's summary line (the save just
 // made, the next level loading) or right after its n-th write to the store's write-ahead log
-// (inside a save, or between two saves). After every kill the store passes SQLite's integrity check
-// and holds a committed (level, coins) pair: the last one the program reported, or the next one
-// when the kill came after the commit and before the report; never a level with another level's
-// coins, never less than before. The next run starts on the killed store, so every reopen recovers
-// it.
+// (inside a save, or between two saves). After every kill the store passes SQLite's integrity
+// check and holds a committed (level, coins) pair: the last one the program reported, or the
+// next one when the kill came after the commit and before the report; never a level with
+// another level's coins, never less than before. The next run starts on the killed store, so
+// every reopen recovers it.
 //
 // Which pairs are committed comes from uninterrupted reference runs, one per level a killed
 // run can start on, with the same seed: every summary the killed runs report confirms that
