@@ -38,6 +38,23 @@ constexpr int kStartPause = 3;
 constexpr float kLookAhead = 20.0f;
 constexpr int kTrackRefreshFrames = 6;
 constexpr int kLanes = 17;
+// The grid over the track: cells of this size (world x and z), and the reach around the
+// runner searched each frame. The reach is twice the look-ahead: an item within the
+// look-ahead yet farther than that would lie over 30 units to the side, far off the screen
+// and the road. A look also takes in a band beyond the reach, wider than a walk covers
+// between two looks, so whatever comes into reach was seen at the last look.
+constexpr float kTrackCell = 16.0f;
+constexpr float kTrackReach = 2.0f * kLookAhead;
+constexpr float kLookBand = 4.0f;
+
+std::int32_t CellOf(float coordinate) {
+  return static_cast<std::int32_t>(std::floor(coordinate / kTrackCell));
+}
+// Cells ordered by x column, then z: one column's z range is one run of keys.
+std::uint64_t CellKey(std::int32_t x, std::int32_t z) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x) ^ 0x80000000u) << 32) |
+         (static_cast<std::uint32_t>(z) ^ 0x80000000u);
+}
 
 Way Other(Way way) { return way == Way::Fly ? Way::Swim : Way::Fly; }
 
@@ -91,6 +108,7 @@ void Autoplay::Sample(InputState& state) {
       break;
   }
   if (now != phase_) {
+    if (now == Phase::Walk) trackStale_ = true;
     phase_ = now;
     phaseFrames_ = 0;
     tapPressed_ = false;
@@ -160,17 +178,57 @@ bool Autoplay::FindRunner() {
   return runner_ && controller_ && slide_ && runner_->parent();
 }
 
-void Autoplay::RefreshTrackView() {
-  track_.clear();
+void Autoplay::LookAtTrack() {
+  KeepTrackListCurrent();
+  // What shows now counts until the next look; what appears in between waits for it.
+  CollectNearby(runner_->position(), kTrackReach + kLookBand);
+  for (const std::uint32_t i : nearby_) {
+    const Behaviour::ObjectBehaviour* item = track_[i].get();
+    shown_[i] = item && item->gameObject().activeInHierarchy();
+  }
+}
+
+void Autoplay::KeepTrackListCurrent() {
   const Manager::SceneManager* scenes = Manager::SceneManager::LiveInstance();
-  const Behaviour::SceneBehaviour* level = scenes ? scenes->sceneBehaviour.get() : nullptr;
+  Behaviour::SceneBehaviour* level = scenes ? scenes->sceneBehaviour.get() : nullptr;
+  const int layout = scenes ? scenes->layoutCount : 0;
+  if (!trackStale_ && level == trackLevel_.get() && layout == trackLayout_) return;
+  trackStale_ = false;
+  trackLevel_ = level;
+  trackLayout_ = layout;
+  track_.clear();
+  trackCells_.clear();
   if (!level) return;
+  // Hidden ones too: a gate group or pickup switched on later is seen at the first look
+  // after it shows.
   for (const auto* container :
        {level->More.get(), level->Less.get(), level->Coin.get(), level->Doors.get()}) {
     if (!container) continue;
-    for (const auto& item : Behaviour::SceneBehaviour::GetBehaviours(*container))
-      track_.push_back(item);
+    for (Behaviour::ObjectBehaviour* item :
+         container->gameObject().GetComponentsInChildren<Behaviour::ObjectBehaviour>(true)) {
+      const glm::vec3 at = item->transform().position();
+      trackCells_.push_back(
+          {CellKey(CellOf(at.x), CellOf(at.z)), static_cast<std::uint32_t>(track_.size())});
+      track_.emplace_back(item);
+    }
   }
+  std::sort(trackCells_.begin(), trackCells_.end());
+  shown_.assign(track_.size(), 0);
+  nearby_.reserve(track_.size());
+}
+
+void Autoplay::CollectNearby(const glm::vec3& here, float reach) const {
+  nearby_.clear();
+  const std::int32_t z0 = CellOf(here.z - reach), z1 = CellOf(here.z + reach);
+  for (std::int32_t x = CellOf(here.x - reach); x <= CellOf(here.x + reach); ++x) {
+    const std::uint64_t last = CellKey(x, z1);
+    for (auto it =
+             std::lower_bound(trackCells_.begin(), trackCells_.end(), TrackCell{CellKey(x, z0), 0});
+         it != trackCells_.end() && it->key <= last; ++it)
+      nearby_.push_back(it->item);
+  }
+  // The level's own order, so the lane scores add up as over the whole list.
+  std::sort(nearby_.begin(), nearby_.end());
 }
 
 float Autoplay::Desire(const Behaviour::ObjectBehaviour& item) const {
@@ -208,8 +266,10 @@ float Autoplay::ChooseLane(const Platform::Transform& follower, float widthLimit
     score[static_cast<std::size_t>(i)] = -0.05f * std::abs(lane - lx) - 0.02f * std::abs(lane);
   }
   bool anything = false;
-  for (const auto& ref : track_) {
-    const Behaviour::ObjectBehaviour* item = ref.get();
+  CollectNearby(here, kTrackReach);
+  for (const std::uint32_t index : nearby_) {
+    if (!shown_[index]) continue;
+    const Behaviour::ObjectBehaviour* item = track_[index].get();
     if (!item || !item->gameObject().activeInHierarchy()) continue;
     const glm::vec3 at = item->transform().position();
     const float ahead = glm::dot(at - here, forward);
@@ -245,7 +305,7 @@ void Autoplay::Steer(InputState& state) {
     return;
   }
   if (--trackAge_ <= 0) {
-    RefreshTrackView();
+    LookAtTrack();
     trackAge_ = kTrackRefreshFrames;
   }
   const Behaviour::SlideController& slide = *slide_;

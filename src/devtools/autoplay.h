@@ -21,6 +21,7 @@
 #include "platform/scene/ref.h"
 #include "platform/scene/transform.h"
 #include "world/object_behaviour.h"
+#include "world/scene_behaviour.h"
 
 namespace Quorvel::Behaviour {
 class PlayController;
@@ -67,7 +68,15 @@ class Autoplay final : public Platform::InputSource {
   bool Tap(Platform::InputState& state, const Platform::Button& button);
   // Scene parts the bot looks at; false while the level is not there.
   bool FindRunner();
-  void RefreshTrackView();
+  // A look at the track (every few frames): what is shown near the runner from now until
+  // the next look is what the bot steers by.
+  void LookAtTrack();
+  // Lists the level's pickups, coins and gates again when the level, its lay-out of the
+  // pickups or the walk has changed since the last listing.
+  void KeepTrackListCurrent();
+  // Fills nearby_ with the indices into track_, in track_ order, of the items listed within
+  // about `reach` of `here` (x and z).
+  void CollectNearby(const glm::vec3& here, float reach) const;
   // The best sideways offset (in the runner's band) given what lies ahead.
   float ChooseLane(const Platform::Transform& follower, float widthLimit) const;
   // How much the bot wants to touch `item`: positive to take it, negative to avoid it.
@@ -88,8 +97,23 @@ class Autoplay final : public Platform::InputSource {
   Platform::Ref<Platform::Transform> runner_;
   Platform::Ref<Behaviour::PlayController> controller_;
   Platform::Ref<Behaviour::SlideController> slide_;
+  // What lies on the track, and a grid over where it lay when listed (the items stand still),
+  // so that each frame looks only at what is near rather than at the whole level.
+  struct TrackCell {
+    std::uint64_t key;   // the cell, see CellKey
+    std::uint32_t item;  // index into track_
+    bool operator<(const TrackCell& o) const {
+      return key < o.key || (key == o.key && item < o.item);
+    }
+  };
   std::vector<Platform::Ref<Behaviour::ObjectBehaviour>> track_;
-  int trackAge_ = 0;
+  std::vector<std::uint8_t> shown_;  // per item of track_: shown at the last look
+  std::vector<TrackCell> trackCells_;
+  mutable std::vector<std::uint32_t> nearby_;
+  Platform::Ref<Behaviour::SceneBehaviour> trackLevel_;
+  int trackLayout_ = -1;  // the level's pickup lay-out listed (SceneManager::layoutCount)
+  bool trackStale_ = true;
+  int trackAge_ = 0;  // frames until the next look
 
   // Steering: where the finger is and what the slide smoothing makes of its moves.
   float slideEstimate_ = 0;

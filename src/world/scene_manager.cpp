@@ -130,6 +130,7 @@ void SceneManager::BuildItem(Enum::Way way) {
 
   layout.ActiveEnd(way);
   layout.DoorColor();
+  ++layoutCount;
 }
 
 void SceneManager::BuildItem(const Anchors& anchors, const GameObject& obj, bool isItemBehaviour) {

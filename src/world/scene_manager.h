@@ -37,6 +37,9 @@ class SceneManager final : public MonoSingleton<SceneManager> {
   Anchors LessPoints;
   Anchors CoinPoints;
   std::vector<Platform::Ref<Behaviour::ObjectBehaviour>> objectBehaviours;
+  // Lay-outs of the pickups so far (BuildItem for a way): who keeps a view of the track
+  // looks again when it changes.
+  int layoutCount = 0;
 
   // The default way's environment, then a new level instance.
   void InitScene();

@@ -180,7 +180,13 @@ Kill KillOnce(int chain, int index, const fs::path& data, Pair before) {
                      p.kind == KillAt::AfterWrite ? data / "saved_values.db-wal" : fs::path());
   switch (p.kind) {
     case KillAt::Delay:
-      child.WaitUntil([] { return false; }, p.after);
+      // Or at the last save the reference runs cover, should the program get that far first
+      // (how far it gets in a given time depends on its speed and the machine's load).
+      child.WaitUntil(
+          [&] {
+            return Summaries(child.output()).size() >= static_cast<std::size_t>(kLevelsPerRun);
+          },
+          p.after);
       k.triggered = true;
       break;
     case KillAt::AfterLine:

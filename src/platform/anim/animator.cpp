@@ -20,6 +20,20 @@ constexpr int kMaxPassesPerStep = 64;
 void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
   controller_ = std::move(controller);
   Reset();
+  // Whether it is stepped may depend on the new clips' events.
+  if (Engine* engine = Engine::CurrentOrNull())
+    if (auto* system = engine->Find<AnimatorSystem>()) {
+      system->Remove(*this);
+      if (isActiveAndEnabled()) system->Add(*this);
+    }
+}
+
+bool Animator::SteppedIn(const Engine& engine) const {
+  if (!visualOnly || !engine.options().headless) return true;
+  if (controller_)
+    for (const AnimationClip& clip : controller_->clips)
+      if (!clip.events.empty()) return true;
+  return false;
 }
 
 void Animator::Reset() {
@@ -206,11 +220,15 @@ void Animator::Advance(float seconds) {
 // The system.
 
 void AnimatorSystem::Add(Animator& animator) {
+  if (animator.listed_ || !animator.SteppedIn(engine_)) return;
+  animator.listed_ = true;
   animators_.emplace_back(&animator);
   ++count_;
 }
 
 void AnimatorSystem::Remove(Animator& animator) {
+  if (!animator.listed_) return;
+  animator.listed_ = false;
   for (Ref<Animator>& a : animators_)
     if (a.get() == &animator) {
       a = nullptr;

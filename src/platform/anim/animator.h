@@ -9,6 +9,10 @@
 // the events it passed fire in time order, and the curves are applied. An event that no
 // component answers is logged as a warning. Unknown parameter names are logged as warnings
 // and otherwise ignored, so a missing parameter in an asset shows up without stopping play.
+//
+// Field "visualOnly": the animator only changes how things look (a coin's spin): headless
+// engines, which draw nothing, do not step it at all. An animator whose clips have events is
+// stepped anyway, as its events may drive the game.
 
 #include <memory>
 #include <string_view>
@@ -20,8 +24,11 @@
 
 namespace Quorvel::Platform {
 
+class AnimatorSystem;
+
 class Animator final : public Component {
   QUORVEL_COMPONENT(Animator)
+  friend class AnimatorSystem;
 
  public:
   const std::shared_ptr<AnimatorController>& controller() const { return controller_; }
@@ -44,7 +51,15 @@ class Animator final : public Component {
   // One step of `seconds` (the animator system calls it every frame).
   void Advance(float seconds);
 
-  void Fields(FieldVisitor& v) override { v("controller", controller_); }
+  // Whether the animator system steps it in `engine` (see "visualOnly" above).
+  bool SteppedIn(const Engine& engine) const;
+
+  bool visualOnly = false;
+
+  void Fields(FieldVisitor& v) override {
+    v("controller", controller_);
+    v("visualOnly", visualOnly);
+  }
 
  protected:
   void OnEnable() override;
@@ -64,12 +79,14 @@ class Animator final : public Component {
   std::shared_ptr<AnimatorController> controller_;
   std::vector<std::uint8_t> values_;   // per parameter: bool value, or trigger set
   std::vector<Ref<Transform>> bound_;  // per curve of the current clip
+  bool listed_ = false;                // in the animator system's list (AnimatorSystem keeps it)
   int state_ = -1;
   float stateTime_ = 0;  // seconds in the current state, speed applied
   bool fresh_ = true;    // state just entered: events at time 0 still due
 };
 
-// Advances the enabled animators (only those: they join and leave as they are enabled).
+// Advances the enabled animators (only those: they join and leave as they are enabled),
+// except the visual-only ones of a headless engine.
 class AnimatorSystem final : public EngineSystem {
  public:
   explicit AnimatorSystem(Engine& engine) : engine_(engine) {}

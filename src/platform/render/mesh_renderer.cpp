@@ -21,13 +21,25 @@ const std::shared_ptr<Material>& Renderer::material() {
   return material_;
 }
 
+std::optional<MeshKind> Renderer::meshKindIfKnown() const {
+  if (!kindLookedUp_) {
+    kind_ = MeshKindFromName(mesh_);
+    kindLookedUp_ = true;
+  }
+  return kind_;
+}
+
 MeshKind Renderer::meshKind() const {
-  if (auto kind = MeshKindFromName(mesh_)) return *kind;
+  if (auto kind = meshKindIfKnown()) return *kind;
   throw std::invalid_argument("renderer of '" + gameObject().name() + "': unknown mesh '" + mesh_ +
                               "'");
 }
 
-void Renderer::SetMesh(MeshKind kind) { mesh_ = std::string(MeshKindName(kind)); }
+void Renderer::SetMesh(MeshKind kind) {
+  mesh_ = std::string(MeshKindName(kind));
+  kind_ = kind;
+  kindLookedUp_ = true;
+}
 
 glm::vec3 Renderer::boundsSize() const {
   if (boundsSize_ != glm::vec3(0.0f)) return boundsSize_;
@@ -35,6 +47,7 @@ glm::vec3 Renderer::boundsSize() const {
 }
 
 void Renderer::Fields(FieldVisitor& v) {
+  kindLookedUp_ = false;
   v("mesh", mesh_);
   v("material", material_);
   v("boundsSize", boundsSize_);

@@ -12,6 +12,7 @@
 
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/render/material.h"
@@ -32,6 +33,8 @@ class Renderer : public Component {
 
   // The mesh kind; throws std::invalid_argument naming the object for an unknown name.
   MeshKind meshKind() const;
+  // The mesh kind, or none for an unknown name; looked up once per name, not per frame.
+  std::optional<MeshKind> meshKindIfKnown() const;
   const std::string& meshName() const { return mesh_; }
   void SetMesh(MeshKind kind);
   // The mesh's bounds size in its own units.
@@ -41,7 +44,10 @@ class Renderer : public Component {
   void Fields(FieldVisitor& v) override;
 
  protected:
-  void OnFieldsLoaded() override { ownCopy_ = false; }
+  void OnFieldsLoaded() override {
+    ownCopy_ = false;
+    kindLookedUp_ = false;
+  }
   // Enrol with the render system while enabled (render_system.cpp).
   void OnEnable() override;
   void OnDisable() override;
@@ -51,6 +57,9 @@ class Renderer : public Component {
   std::shared_ptr<Material> material_;
   glm::vec3 boundsSize_{0.0f};
   bool ownCopy_ = false;
+  // The kind of mesh_, valid while kindLookedUp_ (any field visit may rewrite mesh_).
+  mutable std::optional<MeshKind> kind_;
+  mutable bool kindLookedUp_ = false;
 };
 
 class MeshRenderer final : public Renderer {

@@ -89,7 +89,8 @@ class PresentTarget {
   virtual void SwapBuffers() = 0;
 };
 
-// The back end of headless runs: counts frames and items, touches no display.
+// The back end of headless runs: counts frames (and the items of a frame, when given any),
+// touches no display.
 class NullRenderBackend final : public RenderBackend {
  public:
   std::string_view name() const override { return "null"; }

@@ -143,7 +143,7 @@ void RenderSystem::WriteCaptures() {
 }
 
 const Mesh* RenderSystem::MeshOf(Renderer& renderer) {
-  const auto kind = MeshKindFromName(renderer.meshName());
+  const auto kind = renderer.meshKindIfKnown();
   if (!kind) return nullptr;
   if (*kind == MeshKind::Road) {
     RoadStrip* road = renderer.gameObject().GetComponent<RoadStrip>();
@@ -154,7 +154,7 @@ const Mesh* RenderSystem::MeshOf(Renderer& renderer) {
   return slot.get();
 }
 
-void RenderSystem::Render() {
+const std::vector<DrawItem>& RenderSystem::GatherDrawItems() {
   items_.clear();
   for (Renderer* r : renderers_) {
     if (!r->sharedMaterial()) continue;
@@ -162,6 +162,10 @@ void RenderSystem::Render() {
     if (!mesh) continue;
     items_.push_back({mesh, r->sharedMaterial().get(), r->transform().localToWorldMatrix()});
   }
+  return items_;
+}
+
+void RenderSystem::Render() {
   FrameDescription frame;
   const glm::ivec2 size = frameSize();
   frame.width = size.x;
@@ -182,8 +186,10 @@ void RenderSystem::Render() {
   }
   if (RenderSettings* settings = engine_.Find<RenderSettings>())
     frame.sky = settings->skybox().get();
-  frame.items = &items_;
   if (!headless_) {
+    // Headless frames hand the null back end no items: nothing sees them, and gathering
+    // them would walk every renderer of the scene each frame.
+    frame.items = &GatherDrawItems();
     GatherParticles();
     frame.particles = &particles_;
     frame.ui = &ui_;

@@ -3,7 +3,8 @@
 // mesh renderers, the light, the sky material of the render settings, the main camera) into a
 // frame
 // description and hands it to its back end: OpenGL when the engine runs with a window (open
-// or offscreen), the null back end when it runs headless.
+// or offscreen), the null back end when it runs headless (then without the mesh renderers:
+// it draws nothing, so they are not gathered).
 //
 // It also draws the live particles of the particle systems, the underwater look while an
 // UnderwaterEffect is enabled, and the canvas list that the canvas renderer fills earlier in
@@ -77,6 +78,9 @@ class RenderSystem final : public EngineSystem {
   void Enrol(UnderwaterEffect& effect);
   void Withdraw(UnderwaterEffect& effect);
   std::size_t rendererCount() const { return renderers_.size(); }
+  // What a frame draws now: the enrolled renderers that have a material and a mesh. Frames
+  // that draw pixels gather it; headless frames skip it.
+  const std::vector<DrawItem>& GatherDrawItems();
 
  private:
   void Render();

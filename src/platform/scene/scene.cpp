@@ -173,11 +173,18 @@ void Scene::Sync(GameObject& object, bool parentActive) {
       Disable(c);
     }
   }
-  // A copy: steps may re-parent children.
-  const std::vector<Transform*> children = object.transform().children();
-  for (Transform* child : children)
+  // A copy, as steps may re-parent children: kept on a stack shared by the nested calls
+  // (each leaves it as it found it), so switching a tree on or off allocates nothing.
+  const std::size_t first = syncChildren_.size();
+  const std::vector<Transform*>& children = object.transform().children();
+  syncChildren_.insert(syncChildren_.end(), children.begin(), children.end());
+  const std::size_t end = syncChildren_.size();
+  for (std::size_t i = first; i < end; ++i) {
+    Transform* child = syncChildren_[i];
     if (child->parent() == &object.transform())
       Sync(child->gameObject(), object.activeInHierarchy_);
+  }
+  syncChildren_.resize(first);
 }
 
 void Scene::Create(Component& component) {

@@ -107,6 +107,7 @@ class Scene {
   std::vector<Component*> updateList_;                // creation order; nullptr when gone
   std::vector<RefBase> pendingStart_;
   std::vector<PendingDestroy> pendingDestroy_;
+  std::vector<Transform*> syncChildren_;  // Sync's copies of child lists, innermost last
   bool updateListHasHoles_ = false;
 };
 

@@ -163,6 +163,41 @@ TEST_F(AnimatorTest, DestroyedAnimatorLeavesTheSystem) {
   EXPECT_EQ(system.count(), 0u);
 }
 
+TEST_F(AnimatorTest, HeadlessEnginesLeaveVisualOnlyAnimatorsUnstepped) {
+  std::ofstream(dir_.path() / "Spin.json") << R"({"kind": "animator", "parameters": {},
+    "clips": {"Spin": {"length": 1, "loop": true, "curves": [{"path": "", "property": "position",
+              "keys": [[0, 0, 0, 0], [1, 0, 4, 0]]}]}},
+    "states": {"Spin": {"clip": "Spin"}}, "defaultState": "Spin", "transitions": []})";
+  auto& system = engine().Get<AnimatorSystem>();
+  GameObject& coin = GameObject::Create("Coin");
+  coin.SetActive(false);
+  auto& spin = coin.AddComponent<Animator>();
+  spin.visualOnly = true;
+  spin.SetController(assets().Load<AnimatorController>("Spin"));
+  coin.SetActive(true);
+  EXPECT_EQ(system.count(), 1u) << "only the runner's";
+  engine().StepFrames(30);
+  EXPECT_EQ(coin.transform().localPosition(), glm::vec3(0)) << "not sampled";
+
+  // Clip events may drive the game: a visual-only animator with events is stepped anyway,
+  // and once only however often it is switched on or given a controller.
+  animator_->visualOnly = true;
+  animator_->SetController(assets().Load<AnimatorController>("Runner"));
+  runner_->SetActive(false);
+  runner_->SetActive(true);
+  EXPECT_EQ(system.count(), 1u);
+  animator_->SetBool("Walk", true);
+  engine().StepFrames(30);  // one pass of the walk clip: one event
+  EXPECT_EQ(counter_->turns, 1);
+
+  spin.visualOnly = false;
+  coin.SetActive(false);
+  coin.SetActive(true);
+  EXPECT_EQ(system.count(), 2u);
+  engine().StepFrames(15);
+  EXPECT_GT(coin.transform().localPosition().y, 0.5f);
+}
+
 TEST_F(AnimatorTest, MalformedControllerNamesThePlace) {
   std::ofstream(dir_.path() / "Bad.json") << R"({"kind": "animator",
     "parameters": {"Walk": "bool"}, "states": {"Idle": {}}, "defaultState": "Idle",

@@ -111,6 +111,25 @@ TEST_F(MaterialTest, MeshKindsAndBounds) {
     EXPECT_EQ(MeshKindFromName(kMeshKindNames[i]), static_cast<MeshKind>(i));
   EXPECT_FALSE(MeshKindFromName("Teapot"));
   EXPECT_THROW(r.material(), MissingReferenceError);
+
+  // The kind is looked up once; a field write (a prefab override, a copy) must not leave the
+  // old kind behind.
+  struct SetMeshName final : FieldVisitor {
+    std::string name;
+    void Visit(std::string_view field, FieldRef ref) override {
+      if (field == "mesh") *std::get<std::string*>(ref) = name;
+    }
+  };
+  SetMeshName sphere;
+  sphere.name = "Sphere";
+  r.Fields(sphere);
+  EXPECT_EQ(r.meshKindIfKnown(), MeshKind::Sphere);
+  EXPECT_EQ(r.boundsSize(), glm::vec3(1, 1, 1));
+  SetMeshName teapot;
+  teapot.name = "Teapot";
+  r.Fields(teapot);
+  EXPECT_FALSE(r.meshKindIfKnown());
+  EXPECT_THROW(r.meshKind(), std::invalid_argument);
 }
 
 }  // namespace
