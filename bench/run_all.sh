@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every benchmark of bench/ on a release build: each Google Benchmark program (three
-# repetitions, aggregates only), then the side by side with Godot (bench/peer/run.sh), and a
-# closing table: the medians, then Godot's and our cost per frame.
+# repetitions, aggregates only), the whole-frame program (three sessions), start-up and peak
+# memory (bench/startup.sh), then the side by side with Godot (bench/peer/run.sh), and a
+# closing table: the medians, the frame figures, then Godot's and our cost per frame.
 #
 #   bash bench/run_all.sh [build dir]     (default build/release)
 set -uo pipefail
@@ -12,7 +13,10 @@ trap 'rm -rf "$results"' EXIT
 failed=()
 
 shopt -s nullglob
-programs=("$build"/bench/*_bench)
+programs=()
+for program in "$build"/bench/*_bench; do
+  [[ $(basename "$program") == frame_bench ]] || programs+=("$program")
+done
 [[ ${#programs[@]} -gt 0 ]] || { echo "bench: no benchmark programs in $build/bench" >&2; exit 1; }
 for program in "${programs[@]}"; do
   name=$(basename "$program")
@@ -23,6 +27,12 @@ for program in "${programs[@]}"; do
   fi
 done
 
+echo "== frame_bench"
+"$build/bench/frame_bench" --repeat 3 | tee "$results/frame_bench.txt" || failed+=(frame_bench)
+
+echo "== start-up and peak memory (bench/startup.sh)"
+bash "$here/startup.sh" "$build/src/quorvel" | tee "$results/startup.txt" || failed+=(startup)
+
 echo "== peer (bench/peer/run.sh)"
 bash "$here/peer/run.sh" "$build/src/quorvel" | tee "$results/peer.txt" || failed+=(peer)
 
@@ -32,6 +42,9 @@ for program in "${programs[@]}"; do
   name=$(basename "$program")
   grep -E "_median " "$results/$name.txt" | sed -e "s/^/$name  /" -e "s/_median / /"
 done
+[[ -f "$results/frame_bench.txt" ]] && grep -E "^ +(whole session|walk) " "$results/frame_bench.txt"
+[[ -f "$results/frame_bench.txt" ]] && grep -iE "stress|allocations" "$results/frame_bench.txt"
+[[ -f "$results/startup.txt" ]] && grep -vE "^(#|$)" "$results/startup.txt" | tail -6
 if [[ -f "$results/peer.txt" ]]; then grep -E "^(program|quorvel|godot3)" "$results/peer.txt"; fi
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "bench: failed: ${failed[*]}" >&2
