@@ -9,6 +9,7 @@
 // then the particles (one instanced call). The underwater pass, when asked for, redraws the
 // scene through its tint; the canvas comes last, over everything, in its draw order.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -70,6 +71,12 @@ class GlRenderBackend final : public RenderBackend {
   Program& PassProgram(std::string_view name);
   // Grows a stream buffer to hold `bytes` and fills it with a fresh store.
   static void Stream(GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes);
+  // Waits for the frame before last to finish drawing. Nothing else paces an offscreen run (no
+  // buffer swap), and the software rasteriser would queue every frame's work and buffers
+  // unbounded, about a megabyte a frame.
+  void LimitFramesInFlight();
+
+  static constexpr std::size_t kFramesInFlight = 2;
 
   PresentTarget* target_;
   std::unordered_map<std::string, Program> programs_;
@@ -91,6 +98,7 @@ class GlRenderBackend final : public RenderBackend {
   std::vector<Batch> batches_;
   RenderStats stats_;
   std::uint64_t frame_ = 0;
+  std::array<GLsync, kFramesInFlight> frameFences_{};  // by frame_ % kFramesInFlight
   // Per-frame ambient, from the sky material's colours.
   glm::vec3 ambientSky_{0.6f}, ambientEquator_{0.5f}, ambientGround_{0.3f};
 };
