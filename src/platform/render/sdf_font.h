@@ -52,7 +52,8 @@ class SdfFont {
   float descent() const { return descent_; }  // negative: below the baseline
   float lineHeight() const { return ascent_ - descent_ + lineGap_; }
 
-  // The atlas; its version rises whenever a glyph is added.
+  // The atlas; its version rises whenever a glyph is added, so the glyphs a frame first needs
+  // go up in one upload.
   const std::shared_ptr<Texture>& atlas() const { return atlas_; }
   std::size_t glyphCount() const { return glyphs_.size(); }
 
@@ -66,11 +67,9 @@ class SdfFont {
   float scale_ = 1;
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;
   std::unordered_map<char32_t, SdfGlyph> glyphs_;
-  std::vector<std::uint8_t> pixels_;  // the atlas's RGBA, kept to add glyphs
-  std::shared_ptr<Texture> atlas_;
+  std::shared_ptr<Texture> atlas_;  // glyphs are baked straight into its pixels
   int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
   bool warnedFull_ = false;
-  bool baking_ = false;
 };
 
 // The font for text labels: the first of DejaVu Sans Bold, DejaVu Sans, or any TrueType file

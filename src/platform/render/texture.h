@@ -23,6 +23,12 @@ class Texture final : public Asset {
     rgba_ = std::move(rgba);
     ++version_;
   }
+  // The pixels to change in place (same size), for a texture drawn into piece by piece; counts
+  // as a change.
+  std::vector<std::uint8_t>& EditPixels() {
+    ++version_;
+    return rgba_;
+  }
 
  private:
   int width_, height_;

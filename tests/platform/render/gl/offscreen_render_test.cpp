@@ -6,7 +6,6 @@
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
 
-#include "support/gl_driver_pin.h"
 #include "platform/app/window.h"
 #include "platform/assets/asset_store.h"
 #include "platform/render/camera.h"
@@ -20,6 +19,7 @@
 #include "platform/render/texture.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "support/gl_driver_pin.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Platform {
