@@ -30,12 +30,12 @@ SdfFont::SdfFont(const fs::path& file) : file_(file), info_(std::make_unique<Inf
   ascent_ = static_cast<float>(ascent) * scale_;
   descent_ = static_cast<float>(descent) * scale_;
   lineGap_ = static_cast<float>(gap) * scale_;
-  // White everywhere, the distance in alpha. Glyphs are baked when text first needs them:
-  // a screen shows a few dozen characters, and each costs about a millisecond to bake.
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
-  for (std::size_t i = 0; i < pixels.size(); i += 4)
-    pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
-  atlas_ = std::make_shared<Texture>(kAtlasSize, kAtlasSize, std::move(pixels));
+  // The distance alone (white, in alpha). Glyphs are baked when text first needs them: a
+  // screen shows a few dozen characters, and each costs about a millisecond to bake.
+  atlas_ = std::make_shared<Texture>(
+      kAtlasSize, kAtlasSize,
+      std::vector<std::uint8_t>(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0),
+      TextureFormat::Alpha8);
   atlas_->SetAssetPath("(glyph atlas of " + file.filename().string() + ")");
 }
 
@@ -75,8 +75,7 @@ SdfGlyph SdfFont::Bake(char32_t codepoint) {
   std::vector<std::uint8_t>& pixels = atlas_->EditPixels();
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      pixels[(static_cast<std::size_t>(shelfY_ + y) * kAtlasSize + shelfX_ + x) * 4 + 3] =
-          sdf[y * width + x];
+      pixels[static_cast<std::size_t>(shelfY_ + y) * kAtlasSize + shelfX_ + x] = sdf[y * width + x];
   stbtt_FreeSDF(sdf, nullptr);
   glyph.size = {static_cast<float>(width), static_cast<float>(height)};
   // stb gives the top-left corner with y down; keep the lower-left with y up.

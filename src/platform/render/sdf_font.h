@@ -1,6 +1,6 @@
 #pragma once
 // A TrueType font baked into signed-distance glyphs on one atlas texture, glyph by glyph as
-// text first needs them (stb_truetype). The atlas keeps the distance in its alpha channel:
+// text first needs them (stb_truetype). The atlas (Alpha8) keeps the distance in its alpha:
 // 0.5 (128) on the outline of the glyph, rising inside, falling outside, reaching 0 at
 // kSpread pixels out. A text shader can therefore draw the face, a soft edge and an outline
 // of any width up to kSpread from one sample.

@@ -71,12 +71,13 @@ class GlRenderBackend final : public RenderBackend {
   Program& PassProgram(std::string_view name);
   // Grows a stream buffer to hold `bytes` and fills it with a fresh store.
   static void Stream(GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes);
-  // Waits for the frame before last to finish drawing. Nothing else paces an offscreen run (no
-  // buffer swap), and the software rasteriser would queue every frame's work and buffers
-  // unbounded, about a megabyte a frame.
+  // Waits until no more than kFramesInFlight earlier frames are still being drawn. Nothing
+  // else paces an offscreen run (no buffer swap): the software rasteriser would queue every
+  // frame's work and streamed buffers, about a megabyte a frame. One frame drawing while the
+  // next is described keeps both threads busy; a second costs ~15 MB of queued work.
   void LimitFramesInFlight();
 
-  static constexpr std::size_t kFramesInFlight = 2;
+  static constexpr std::size_t kFramesInFlight = 1;
 
   PresentTarget* target_;
   std::unordered_map<std::string, Program> programs_;

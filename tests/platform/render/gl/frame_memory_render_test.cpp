@@ -80,7 +80,7 @@ TEST_F(FrameMemoryRenderTest, ResidentMemoryStaysFlatOverManyFrames) {
   constexpr int kFrames = 300;
   for (int i = 0; i < kFrames; ++i) engine().StepFixed();
   const std::size_t grown = ResidentBytes() > before ? ResidentBytes() - before : 0;
-  // Two frames in flight hold a few megabytes at most; a queue of every frame's work grows
+  // A frame in flight holds a few megabytes at most; a queue of every frame's work grows
   // by tens of megabytes here.
   EXPECT_LT(grown, 16u << 20) << "resident memory grew by " << (grown >> 20) << " MB over "
                               << kFrames << " frames";
