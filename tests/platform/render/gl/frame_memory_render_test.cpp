@@ -17,6 +17,14 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_ASAN 1
+#endif
+#endif
+
 namespace Quorvel::Platform {
 namespace {
 
@@ -67,7 +75,7 @@ class FrameMemoryRenderTest : public GlFrameTest {
 };
 
 TEST_F(FrameMemoryRenderTest, ResidentMemoryStaysFlatOverManyFrames) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORVEL_ASAN)
   GTEST_SKIP() << "AddressSanitizer keeps freed memory resident (its quarantine)";
 #endif
   BuildScene();
