@@ -7,8 +7,10 @@ JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemTotal/ {print int($$2 / 2097152)}' /p
 BUILD_DIR := build/$(PRESET)
 
 FUZZ_SECONDS ?= 60
+SOAK_LEVELS ?= 1000
+SOAK_PRESET ?= release
 
-.PHONY: deps configure build test play asan fuzz package icon bench clean format
+.PHONY: deps configure build test play asan fuzz soak package icon bench clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -51,6 +53,13 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	@bash scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
+# The autoplay bot wins SOAK_LEVELS levels in one headless process (a SOAK_PRESET build):
+# resident memory at levels 1, 100 and the last, error lines, the level stored at the end.
+soak: deps
+	@cmake --preset $(SOAK_PRESET) >/dev/null
+	@cmake --build --preset $(SOAK_PRESET) -j $(JOBS) --target quorvel
+	@bash scripts/soak.sh build/$(SOAK_PRESET)/src/quorvel $(SOAK_LEVELS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

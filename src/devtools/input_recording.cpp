@@ -19,14 +19,17 @@ constexpr auto kKeyNames = std::to_array<std::string_view>(
 static_assert(kKeyNames.size() == static_cast<std::size_t>(KeyCode::kCount));
 constexpr std::string_view kMagic = "quorvel-input";
 
-// The whitespace-separated words of a line.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The whitespace-separated words of a line. A stray carriage return is blank too, or it could
+// become a word (an asset version) that does not survive being written back.
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    while (i < line.size() && IsBlank(line[i])) ++i;
     const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
     if (i > start) words.push_back(line.substr(start, i - start));
   }
   return words;

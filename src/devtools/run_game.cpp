@@ -15,6 +15,7 @@
 #include "devtools/autoplay.h"
 #include "devtools/input_recording.h"
 #include "devtools/message_trace.h"
+#include "devtools/resident_memory.h"
 #include "devtools/run_summary.h"
 #include "platform/app/random.h"
 #include "platform/app/window.h"
@@ -108,7 +109,8 @@ class Session {
           options_.traceFile, [&engine] { return engine.clock().frameCount(); });
     if (bot_)
       summary_ = std::make_unique<Test::RunSummary>([](const Test::LevelSummary& run) {
-        fmt::print("autoplay: {}\n", Test::DescribeSummary(run));
+        fmt::print("autoplay: {}; resident memory {} kB\n", Test::DescribeSummary(run),
+                   Test::ResidentKilobytes());
         std::fflush(stdout);
       });
     if (trace_ || summary_)

@@ -2,6 +2,7 @@
 
 #include "core/message/message_manager.h"
 #include "flow/enums.h"
+#include "platform/store/key_value_store.h"
 
 namespace Quorvel::UIFramework {
 
@@ -21,6 +22,9 @@ void SuccessPanel::Success(const Message::Msg&) { Show(kShowDelay); }
 
 void SuccessPanel::OnNext() {
   Hide(0);
+  // The new level and the coins it banks reach the file together: a kill between two saves
+  // would move the player on without the coins.
+  Platform::KeyValueStore::Batch save(Platform::KeyValueStore::Shared());
   // The level moves on first, so the coins arrive outside the walk and are banked.
   MessageManager::Instance().SendMsg(MessageType::NextLevel);
   MessageManager::Instance().SendMsg(MessageType::GetCoin);

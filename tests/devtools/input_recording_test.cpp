@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                "run.qin:3: truncated: the header has no 'screen'"},
         Damage{"HeaderOutOfOrder", "quorvel-input 1\nscreen 5 5\n",
                "run.qin:2: expected the header line 'seed'"},
+        Damage{"BlankAssetVersion", "quorvel-input 1\nseed 4\nscreen 540 960\nassets \r\r\n",
+               "run.qin:4: expected 'assets' with 1 value"},
         Damage{"NegativeSeed", "quorvel-input 1\nseed -4\n", "run.qin:2: seed '-4'"},
         Damage{"HugeScreen", "quorvel-input 1\nseed 4\nscreen 99999 960\n",
                "run.qin:3: screen side '99999'"},

@@ -2,10 +2,12 @@
 // Where sounds go: the SDL back end plays them on the sound card; the recording back end of
 // headless runs and tests plays nothing and keeps a list of what it was asked to play.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -32,9 +34,12 @@ class AudioBackend {
   virtual void SetMuted(bool muted) = 0;
 };
 
-// Plays nothing; remembers every request, in order.
+// Plays nothing; remembers the latest requests, in order: at least kKept of them, at most
+// twice as many, so a long headless session does not grow without bound.
 class RecordingAudioBackend final : public AudioBackend {
  public:
+  static constexpr std::size_t kKept = 1024;
+
   struct Played {
     std::string clip;
     PlayOptions options;
@@ -43,7 +48,7 @@ class RecordingAudioBackend final : public AudioBackend {
 
   std::string_view name() const override { return "recording"; }
   VoiceId Play(std::shared_ptr<const AudioClip> clip, const PlayOptions& options) override;
-  void Stop(VoiceId voice) override { stopped_.push_back(voice); }
+  void Stop(VoiceId voice) override { Remember(stopped_, voice); }
   void SetMuted(bool muted) override { muted_ = muted; }
 
   const std::vector<Played>& played() const { return played_; }
@@ -55,6 +60,12 @@ class RecordingAudioBackend final : public AudioBackend {
   }
 
  private:
+  template <class T>
+  static void Remember(std::vector<T>& list, T item) {
+    if (list.size() >= 2 * kKept) list.erase(list.begin(), list.begin() + kKept);
+    list.push_back(std::move(item));
+  }
+
   std::vector<Played> played_;
   std::vector<VoiceId> stopped_;
   VoiceId next_ = 1;

@@ -8,7 +8,7 @@ namespace Quorvel::Platform {
 VoiceId RecordingAudioBackend::Play(std::shared_ptr<const AudioClip> clip,
                                     const PlayOptions& options) {
   const VoiceId id = next_++;
-  played_.push_back({clip ? clip->name : std::string(), options, id});
+  Remember(played_, Played{clip ? clip->name : std::string(), options, id});
   return id;
 }
 

@@ -309,7 +309,16 @@ void KeyValueStore::SetString(std::string_view key, std::string_view value) {
 void KeyValueStore::Write(std::string_view key, Entry value) {
   entries_.insert_or_assign(std::string(key), std::move(value));
   pending_.emplace(key);
-  Flush();
+  Changed();
+}
+
+void KeyValueStore::Changed() {
+  if (batchDepth_ == 0) Flush();
+}
+
+KeyValueStore::Batch::~Batch() {
+  if (--store_.batchDepth_ == 0 && (!store_.pending_.empty() || store_.pendingDeleteAll_))
+    store_.Flush();
 }
 
 void KeyValueStore::DeleteKey(std::string_view key) {
@@ -317,14 +326,14 @@ void KeyValueStore::DeleteKey(std::string_view key) {
   if (it == entries_.end() && !pending_.contains(key)) return;
   if (it != entries_.end()) entries_.erase(it);
   pending_.emplace(key);
-  Flush();
+  Changed();
 }
 
 void KeyValueStore::DeleteAll() {
   entries_.clear();
   pending_.clear();
   pendingDeleteAll_ = true;
-  Flush();
+  Changed();
 }
 
 void KeyValueStore::Flush() {

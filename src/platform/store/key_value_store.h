@@ -15,6 +15,10 @@
 //     are kept in memory, and the file is left alone. Writes that could not reach the file are
 //     retried with the next write.
 // A read of a key holding another kind than the one asked for gives the reader's default.
+//
+// Values that belong together (a level and the coins it banked) are changed under a Batch:
+// they reach the file in one transaction when the outermost batch ends, so a process killed
+// in between leaves both old or both new, never one of each. Reads see the changes at once.
 
 #include <filesystem>
 #include <map>
@@ -49,6 +53,19 @@ class KeyValueStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
+  // Holds back the writes of `store` until the last live Batch on it ends, then writes them
+  // in one transaction. The store must outlive the batch.
+  class Batch {
+   public:
+    explicit Batch(KeyValueStore& store) : store_(store) { ++store_.batchDepth_; }
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    KeyValueStore& store_;
+  };
+
   const std::filesystem::path& file() const { return file_; }
   // True when every value is in the file; false while some live in memory only.
   bool persistent() const { return db_ != nullptr && pending_.empty() && !pendingDeleteAll_; }
@@ -78,6 +95,8 @@ class KeyValueStore {
   void Close();
 
   void Write(std::string_view key, Entry value);
+  // Flushes now unless a batch holds the writes back.
+  void Changed();
   void Erase(std::string_view key);
   // Writes every pending change in one transaction; reports and keeps them on failure.
   void Flush();
@@ -92,6 +111,7 @@ class KeyValueStore {
   std::map<std::string, Entry, std::less<>> entries_;
   std::set<std::string, std::less<>> pending_;  // keys changed in memory, not yet in the file
   bool pendingDeleteAll_ = false;
+  int batchDepth_ = 0;
 };
 
 }  // namespace Quorvel::Platform

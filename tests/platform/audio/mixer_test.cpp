@@ -1,4 +1,5 @@
-// The mixer: delays, pitch, loops, muting, voice stealing; and the synthesiser's notes.
+// The mixer: delays, pitch, loops, muting, voice stealing; the synthesiser's notes; the bound
+// on what the recording back end keeps.
 
 #include "platform/audio/mixer.h"
 
@@ -80,6 +81,23 @@ TEST(SynthTest, ANoteLastsItsTimeAtItsPitch) {
   for (std::size_t i = 2001; i < clip.samples.size(); ++i)
     if ((clip.samples[i] > 0) != (clip.samples[i - 1] > 0)) ++signChanges;
   EXPECT_NEAR(signChanges, 100, 2) << "100 Hz over 0.5 s: 50 cycles, 100 crossings";
+}
+
+TEST(RecordingAudioBackendTest, KeepsTheLatestRequestsInOrderWithinABound) {
+  RecordingAudioBackend recording;
+  const std::size_t plays = 10 * RecordingAudioBackend::kKept + 7;
+  for (std::size_t i = 0; i < plays; ++i) {
+    recording.Play(nullptr, {});
+    recording.Stop(static_cast<VoiceId>(i + 1));
+  }
+  const auto& played = recording.played();
+  ASSERT_GE(played.size(), RecordingAudioBackend::kKept);
+  ASSERT_LE(played.size(), 2 * RecordingAudioBackend::kKept);
+  EXPECT_EQ(played.back().voice, plays);
+  for (std::size_t i = 1; i < played.size(); ++i)
+    EXPECT_EQ(played[i].voice, played[i - 1].voice + 1);
+  EXPECT_LE(recording.stopped().size(), 2 * RecordingAudioBackend::kKept);
+  EXPECT_EQ(recording.stopped().back(), plays);
 }
 
 }  // namespace

@@ -110,6 +110,40 @@ TEST_F(KeyValueStoreTest, AWriteIsDurableWhenItReturnsEvenIfTheProcessDiesAtOnce
   EXPECT_EQ(KeyValueStore(file).GetInt("QRVCoin", 1), 41);
 }
 
+TEST_F(KeyValueStoreTest, ABatchWritesItsChangesTogetherWhenTheLastBatchEnds) {
+  // What a second connection, as after a kill, finds in the file.
+  auto onFile = [this](const char* key) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?1", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+    const int value = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return value;
+  };
+  KeyValueStore store(file);
+  store.SetInt("QRVLevel", 4);
+  store.SetInt("QRVCoin", 90);
+  {
+    KeyValueStore::Batch outer(store);
+    store.SetInt("QRVLevel", 5);
+    {
+      KeyValueStore::Batch inner(store);
+      store.SetInt("QRVCoin", 130);
+      store.DeleteKey("gone");
+    }
+    EXPECT_EQ(store.GetInt("QRVCoin"), 130);  // reads see the change at once
+    EXPECT_FALSE(store.persistent());
+    EXPECT_EQ(onFile("QRVLevel"), 4);  // the inner batch's end wrote nothing
+    EXPECT_EQ(onFile("QRVCoin"), 90);
+  }
+  EXPECT_TRUE(store.persistent());
+  EXPECT_EQ(onFile("QRVLevel"), 5);
+  EXPECT_EQ(onFile("QRVCoin"), 130);
+}
+
 TEST_F(KeyValueStoreTest, DamagedOrForeignFilesAreMovedAsideWithTheirCompanions) {
   const auto foreign = [](const fs::path& p) {
     sqlite3* db = nullptr;
