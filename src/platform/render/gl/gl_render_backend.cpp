@@ -71,10 +71,8 @@ GlRenderBackend::GlRenderBackend(PresentTarget* target) : target_(target) {
                         reinterpret_cast<const void*>(offsetof(UiVertex, color)));
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-
-  // Compile every built-in shader now, so a broken one fails at start, not mid-game.
-  for (const ShaderSource& s : BuiltinShaders())
-    s.forMaterials ? ProgramEntry(s.name) : PassProgram(s.name);
+  // Programs are compiled when first drawn with: the start screen needs a third of them, and
+  // each costs about a millisecond. The render tests compile every one.
 }
 
 GlRenderBackend::~GlRenderBackend() {
