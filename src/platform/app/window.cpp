@@ -40,12 +40,16 @@ Window::Window(const WindowOptions& options) : options_(options) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // Frames are drawn into the renderer's own frame buffer; the window's buffers only take the
+  // finished frame, and offscreen nothing: there a 1x1 surface without depth saves their
+  // megabytes.
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, options_.offscreen ? 0 : 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options_.offscreen ? 0 : 24);
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (!options_.offscreen) flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             options_.width, options_.height, flags);
+                             options_.offscreen ? 1 : options_.width,
+                             options_.offscreen ? 1 : options_.height, flags);
   if (!window_) {
     std::string reason = SdlError("window: cannot be created");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -30,27 +30,20 @@ SdfFont::SdfFont(const fs::path& file) : file_(file), info_(std::make_unique<Inf
   ascent_ = static_cast<float>(ascent) * scale_;
   descent_ = static_cast<float>(descent) * scale_;
   lineGap_ = static_cast<float>(gap) * scale_;
-  // White everywhere, the distance in alpha.
-  pixels_.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
-  for (std::size_t i = 0; i < pixels_.size(); i += 4)
-    pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255;
-  atlas_ = std::make_shared<Texture>(kAtlasSize, kAtlasSize, pixels_);
+  // The distance alone (white, in alpha). Glyphs are baked when text first needs them: a
+  // screen shows a few dozen characters, and each costs about a millisecond to bake.
+  atlas_ = std::make_shared<Texture>(
+      kAtlasSize, kAtlasSize,
+      std::vector<std::uint8_t>(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0),
+      TextureFormat::Alpha8);
   atlas_->SetAssetPath("(glyph atlas of " + file.filename().string() + ")");
-  // The printable ASCII range up front: most labels need nothing else.
-  baking_ = true;
-  for (char32_t c = 32; c < 127; ++c) Glyph(c);
-  baking_ = false;
-  atlas_->SetPixels(pixels_);
 }
 
 SdfFont::~SdfFont() = default;
 
 const SdfGlyph& SdfFont::Glyph(char32_t codepoint) {
   if (auto it = glyphs_.find(codepoint); it != glyphs_.end()) return it->second;
-  const SdfGlyph glyph = Bake(codepoint);
-  // One upload for a new glyph; the first batch goes up at once.
-  if (glyph.size.x > 0 && !baking_) atlas_->SetPixels(pixels_);
-  return glyphs_.emplace(codepoint, glyph).first->second;
+  return glyphs_.emplace(codepoint, Bake(codepoint)).first->second;
 }
 
 SdfGlyph SdfFont::Bake(char32_t codepoint) {
@@ -79,10 +72,10 @@ SdfGlyph SdfFont::Bake(char32_t codepoint) {
     }
     return glyph;
   }
+  std::vector<std::uint8_t>& pixels = atlas_->EditPixels();
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      pixels_[(static_cast<std::size_t>(shelfY_ + y) * kAtlasSize + shelfX_ + x) * 4 + 3] =
-          sdf[y * width + x];
+      pixels[static_cast<std::size_t>(shelfY_ + y) * kAtlasSize + shelfX_ + x] = sdf[y * width + x];
   stbtt_FreeSDF(sdf, nullptr);
   glyph.size = {static_cast<float>(width), static_cast<float>(height)};
   // stb gives the top-left corner with y down; keep the lower-left with y up.

@@ -1,6 +1,6 @@
 #pragma once
 // A TrueType font baked into signed-distance glyphs on one atlas texture, glyph by glyph as
-// text first needs them (stb_truetype). The atlas keeps the distance in its alpha channel:
+// text first needs them (stb_truetype). The atlas (Alpha8) keeps the distance in its alpha:
 // 0.5 (128) on the outline of the glyph, rising inside, falling outside, reaching 0 at
 // kSpread pixels out. A text shader can therefore draw the face, a soft edge and an outline
 // of any width up to kSpread from one sample.
@@ -52,7 +52,8 @@ class SdfFont {
   float descent() const { return descent_; }  // negative: below the baseline
   float lineHeight() const { return ascent_ - descent_ + lineGap_; }
 
-  // The atlas; its version rises whenever a glyph is added.
+  // The atlas; its version rises whenever a glyph is added, so the glyphs a frame first needs
+  // go up in one upload.
   const std::shared_ptr<Texture>& atlas() const { return atlas_; }
   std::size_t glyphCount() const { return glyphs_.size(); }
 
@@ -66,11 +67,9 @@ class SdfFont {
   float scale_ = 1;
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;
   std::unordered_map<char32_t, SdfGlyph> glyphs_;
-  std::vector<std::uint8_t> pixels_;  // the atlas's RGBA, kept to add glyphs
-  std::shared_ptr<Texture> atlas_;
+  std::shared_ptr<Texture> atlas_;  // glyphs are baked straight into its pixels
   int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
   bool warnedFull_ = false;
-  bool baking_ = false;
 };
 
 // The font for text labels: the first of DejaVu Sans Bold, DejaVu Sans, or any TrueType file

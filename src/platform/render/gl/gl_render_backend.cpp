@@ -71,13 +71,13 @@ GlRenderBackend::GlRenderBackend(PresentTarget* target) : target_(target) {
                         reinterpret_cast<const void*>(offsetof(UiVertex, color)));
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-
-  // Compile every built-in shader now, so a broken one fails at start, not mid-game.
-  for (const ShaderSource& s : BuiltinShaders())
-    s.forMaterials ? ProgramEntry(s.name) : PassProgram(s.name);
+  // Programs are compiled when first drawn with: the start screen needs a third of them, and
+  // each costs about a millisecond. The render tests compile every one.
 }
 
 GlRenderBackend::~GlRenderBackend() {
+  for (GLsync fence : frameFences_)
+    if (fence) glDeleteSync(fence);
   glDeleteBuffers(1, &instanceBuffer_);
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteBuffers(1, &particleBuffer_);
@@ -415,6 +415,19 @@ void GlRenderBackend::RenderFrame(const FrameDescription& frame) {
     textures_.EvictUnused(frame_, kKeepUnusedFrames);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  LimitFramesInFlight();
+}
+
+void GlRenderBackend::LimitFramesInFlight() {
+  GLsync& slot = frameFences_[frame_ % kFramesInFlight];
+  if (slot) {
+    // The flush bit submits the queued work, so the wait cannot stall on unsent commands; a
+    // frame slower than the bound goes on rather than hang the program.
+    constexpr GLuint64 kWaitAtMost = 2'000'000'000;  // ns
+    glClientWaitSync(slot, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitAtMost);
+    glDeleteSync(slot);
+  }
+  slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void GlRenderBackend::Present() {

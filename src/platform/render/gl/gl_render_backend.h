@@ -9,6 +9,7 @@
 // then the particles (one instanced call). The underwater pass, when asked for, redraws the
 // scene through its tint; the canvas comes last, over everything, in its draw order.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -70,6 +71,13 @@ class GlRenderBackend final : public RenderBackend {
   Program& PassProgram(std::string_view name);
   // Grows a stream buffer to hold `bytes` and fills it with a fresh store.
   static void Stream(GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes);
+  // Waits until no more than kFramesInFlight earlier frames are still being drawn. Nothing
+  // else paces an offscreen run (no buffer swap): the software rasteriser would queue every
+  // frame's work and streamed buffers, about a megabyte a frame. One frame drawing while the
+  // next is described keeps both threads busy; a second costs ~15 MB of queued work.
+  void LimitFramesInFlight();
+
+  static constexpr std::size_t kFramesInFlight = 1;
 
   PresentTarget* target_;
   std::unordered_map<std::string, Program> programs_;
@@ -91,6 +99,7 @@ class GlRenderBackend final : public RenderBackend {
   std::vector<Batch> batches_;
   RenderStats stats_;
   std::uint64_t frame_ = 0;
+  std::array<GLsync, kFramesInFlight> frameFences_{};  // by frame_ % kFramesInFlight
   // Per-frame ambient, from the sky material's colours.
   glm::vec3 ambientSky_{0.6f}, ambientEquator_{0.5f}, ambientGround_{0.3f};
 };

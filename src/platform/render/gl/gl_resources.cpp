@@ -1,12 +1,67 @@
 #include "platform/render/gl/gl_resources.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/render/mesh.h"
 #include "platform/render/texture.h"
 
 namespace Quorvel::Platform {
+namespace {
+
+// The next mip level of an image of `channels` bytes a texel, each texel the mean of its 2x2 block
+// (an odd last row or column is left out, as GL's own sizes floor). Made here, not by
+// glGenerateMipmap: the software rasteriser does that with a shader it first compiles, a tenth of a
+// second at start.
+void Downsample(const std::uint8_t* source, int width, int height, int channels,
+                std::vector<std::uint8_t>& out) {
+  const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+  out.resize(static_cast<std::size_t>(w) * h * channels);
+  for (int y = 0; y < h; ++y) {
+    const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+    for (int x = 0; x < w; ++x) {
+      const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+      for (int c = 0; c < channels; ++c) {
+        auto at = [&](int px, int py) {
+          return static_cast<unsigned>(
+              source[(static_cast<std::size_t>(py) * width + px) * channels + c]);
+        };
+        out[(static_cast<std::size_t>(y) * w + x) * channels + c] =
+            static_cast<std::uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+      }
+    }
+  }
+}
+
+// Uploads the texture and its whole mip chain to the bound texture name.
+void UploadMipmapped(const Texture& texture) {
+  const bool alpha = texture.format() == TextureFormat::Alpha8;
+  const GLint internal = alpha ? GL_R8 : GL_RGBA8;
+  const GLenum layout = alpha ? GL_RED : GL_RGBA;
+  const int channels = texture.bytesPerTexel();
+  int width = texture.width(), height = texture.height();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, layout, GL_UNSIGNED_BYTE,
+               texture.rgba().data());
+  const GLint swizzle[4] = {alpha ? GL_ONE : GL_RED, alpha ? GL_ONE : GL_GREEN,
+                            alpha ? GL_ONE : GL_BLUE, alpha ? GL_RED : GL_ALPHA};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  std::vector<std::uint8_t> level, next;
+  const std::uint8_t* source = texture.rgba().data();
+  for (int i = 1; width > 1 || height > 1; ++i) {
+    Downsample(source, width, height, channels, next);
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
+    glTexImage2D(GL_TEXTURE_2D, i, internal, width, height, 0, layout, GL_UNSIGNED_BYTE,
+                 next.data());
+    level.swap(next);
+    source = level.data();
+  }
+}
+
+}  // namespace
 
 GlMeshCache::~GlMeshCache() { EvictUnused(UINT64_MAX, 0); }
 
@@ -85,13 +140,12 @@ GLuint GlTextureCache::Get(const std::shared_ptr<Texture>& texture, std::uint64_
   if (!e.id) glGenTextures(1, &e.id);
   e.owner = texture;
   e.version = texture->version();
-  if (texture->rgba().size() < static_cast<std::size_t>(texture->width()) * texture->height() * 4)
+  if (texture->rgba().size() <
+      static_cast<std::size_t>(texture->width()) * texture->height() * texture->bytesPerTexel())
     throw std::runtime_error("texture '" + texture->assetPath() + "': fewer pixels than its size");
   glBindTexture(GL_TEXTURE_2D, e.id);
   // Rows come from the top; GL samples v = 0 at the first row, so uv (0, 0) is the top left.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, texture->rgba().data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  UploadMipmapped(*texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

@@ -177,6 +177,26 @@ TEST_F(CanvasRenderTest, SpritesAndImagesDrawTheirTextures) {
   EXPECT_GT(frame.Pixel(coinBox.z - coinQuarter, (coinBox.y + coinBox.w) / 2).b, 0.8f);
 }
 
+TEST_F(CanvasRenderTest, ATextureDrawnSmallShowsTheMeanOfItsTexels) {
+  // A 64x64 checkerboard of red and blue texels drawn 16 pixels wide: its mip levels must all
+  // be there (a texture missing one samples black) and average the texels (purple).
+  std::vector<std::uint8_t> checker(64 * 64 * 4, 255);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      std::uint8_t* p = &checker[static_cast<std::size_t>(y * 64 + x) * 4];
+      const bool red = (x + y) % 2 == 0;
+      p[0] = red ? 255 : 0;
+      p[1] = 0;
+      p[2] = red ? 0 : 255;
+    }
+  auto& picture = Element("Picture", {0, 0}, {64, 64}).gameObject().AddComponent<Image>();
+  picture.SetSprite(std::make_shared<Texture>(64, 64, std::move(checker)));
+  const glm::vec4 centre = Frame().Pixel(kWidth / 2, kHeight / 2);
+  EXPECT_NEAR(centre.r, 0.5f, 0.1f);
+  EXPECT_NEAR(centre.g, 0.0f, 0.1f);
+  EXPECT_NEAR(centre.b, 0.5f, 0.1f);
+}
+
 TEST_F(CanvasRenderTest, InactiveElementsAndDisabledCanvasesDrawNothing) {
   auto& box = Element("Box", {0, 0}, {400, 400}).gameObject().AddComponent<Image>();
   box.SetColor({0, 0, 0, 1});

@@ -6,11 +6,11 @@
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
 
-#include "support/gl_driver_pin.h"
 #include "platform/app/window.h"
 #include "platform/assets/asset_store.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_program.h"
+#include "platform/render/gl/gl_shader_library.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
@@ -20,6 +20,7 @@
 #include "platform/render/texture.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "support/gl_driver_pin.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Platform {
@@ -202,6 +203,14 @@ TEST_F(OffscreenRenderTest, ShaderErrorsNameTheShaderTheStageAndTheReason) {
     EXPECT_NE(what.find("nope"), std::string::npos) << what;
   }
   EXPECT_THROW(GlProgram("Broken", "not glsl", "not glsl"), std::runtime_error);
+}
+
+TEST_F(OffscreenRenderTest, EveryBuiltInShaderCompilesAndLinks) {
+  // The back end compiles a program when it is first drawn with; a broken one would show
+  // only mid-game.
+  for (const ShaderSource& source : BuiltinShaders())
+    EXPECT_NO_THROW(GlProgram(std::string(source.name), source.vertex, source.fragment))
+        << source.name;
 }
 
 TEST_F(OffscreenRenderTest, TheMainCameraIsTheViewOnceThereIsOne) {
