@@ -4,6 +4,11 @@ target_compile_options(quorvel_options INTERFACE -Wall -Wextra -Wpedantic)
 if(QUORVEL_WERROR)
   target_compile_options(quorvel_options INTERFACE -Werror)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 at -O2 and above reports overlapping copies inside std::string's own concatenation
+  # (GCC bug 105651), so an optimised build would fail with warnings as errors.
+  target_compile_options(quorvel_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+endif()
 if(QUORVEL_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_compile_options(quorvel_options INTERFACE ${_san})

@@ -16,7 +16,7 @@ root=$(cd "$here/../.." && pwd)
 game=${1:-$root/build/release/src/quorvel}
 frames=${PEER_FRAMES:-10000}
 runs=${PEER_RUNS:-5}
-# The standard level: our largest (23 pickups, 7 coins on a 221-unit path).
+# The standard level: our largest (73 pickup and coin anchors on a 221-unit path).
 level=$root/assets/Levels/L5.json
 # Tweens running in our game during a walk (render_bench's WalkL5 "tweens" counter).
 tweens=${PEER_TWEENS:-10}
@@ -96,13 +96,23 @@ godot_bullet() { run_godot Bullet "$1" "$tweens" 0; }
 godot_empty() { run_godot GodotPhysics "$1" 0 1; }
 
 echo "peer: $frames and $((2 * frames)) frames per run, median of $runs runs; workload of $(basename "$level"):"
-echo "peer: 30 trigger areas (pickups and coins), $tweens tweens, one body at 5 units/s with a sway"
+echo "peer: a trigger area on every pickup and coin of the level, $tweens tweens, one body at 5 units/s with a sway"
 ours=$(per_frame run_ours)
+# Our engine on exactly the peer's workload, without the game around it (the like-for-like
+# row): bench/peer_workload_bench, median of $runs repetitions.
+workload_bench=$(dirname "$game")/../bench/peer_workload_bench
+engine=0
+if [[ -x "$workload_bench" ]]; then
+  engine=$("$workload_bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+    --benchmark_color=false 2>/dev/null | awk '/_median/ {v = $2; if ($3 == "ns") v /= 1000; if ($3 == "ms") v *= 1000; print v}')
+fi
 gp=$(per_frame godot_physics)
 gb=$(per_frame godot_bullet)
 ge=$(per_frame godot_empty)
 printf '%-44s %10s %8s\n' "program" "us/frame" "ratio"
-printf '%-44s %10.2f %8s\n' "quorvel --headless --autoplay fly" "$ours" "1.0"
+printf '%-44s %10.2f %8s\n' "quorvel --headless --autoplay fly (whole game)" "$ours" "1.0"
+[[ $engine != 0 ]] && printf '%-44s %10.2f %8s\n' "quorvel engine, the peer's workload" "$engine" \
+  "$(awk -v e="$engine" -v o="$ours" 'BEGIN {printf "%.1fx", e / o}')"
 for row in "godot3-server, Godot physics:$gp" "godot3-server, Bullet physics:$gb" \
   "godot3-server, empty loop (floor):$ge"; do
   name=${row%:*} value=${row##*:}
@@ -110,8 +120,13 @@ for row in "godot3-server, Godot physics:$gp" "godot3-server, Bullet physics:$gb
     "$(awk -v g="$value" -v o="$ours" 'BEGIN {printf (o > 0) ? "%.1fx" : "-", g / o}')"
 done
 best=$(awk -v a="$gp" -v b="$gb" 'BEGIN {print (a < b) ? a : b}')
-awk -v g="$best" -v o="$ours" 'BEGIN {
+awk -v g="$best" -v o="$ours" -v e="$engine" 'BEGIN {
   r = (o > 0) ? g / o : 0
-  printf "peer: ours is %.1fx cheaper per frame than Godot with its faster back end (goal: at least 5x): %s\n",
+  printf "peer: our whole game is %.1fx cheaper per frame than Godot with its faster back end on the workload (goal: at least 5x): %s\n",
     r, (r >= 5) ? "met" : "NOT met"
+  if (e > 0) {
+    r = g / e
+    printf "peer: our engine on the same workload is %.1fx cheaper than Godot with its faster back end (goal: at least 5x): %s\n",
+      r, (r >= 5) ? "met" : "NOT met"
+  }
 }'
