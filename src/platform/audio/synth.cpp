@@ -51,11 +51,14 @@ AudioClip Synth::Build() const {
     float lowPassed = 0;
     std::uint32_t noise = 0x2545F491u;
     const double ratio = n.startHz > 0 && n.endHz > 0 ? n.endHz / n.startHz : 1.0;
-    for (std::size_t i = 0; i < count && first + i < clip.samples.size(); ++i) {
+    // The glide is exponential (startHz * ratio^progress); stepping it by one factor per
+    // sample spares a pow per sample, most of the cost of making the game's sounds at start.
+    const double glideStep =
+        count > 1 && ratio != 1.0 ? std::pow(ratio, 1.0 / static_cast<double>(count - 1)) : 1.0;
+    double glide = 1.0;
+    for (std::size_t i = 0; i < count && first + i < clip.samples.size(); ++i, glide *= glideStep) {
       const double t = static_cast<double>(i) * dt;
-      const double progress =
-          count > 1 ? static_cast<double>(i) / static_cast<double>(count - 1) : 0;
-      double hz = n.startHz * std::pow(ratio, progress);
+      double hz = n.startHz * glide;
       if (n.vibratoHz > 0)
         hz *= 1.0 + n.vibratoDepth * std::sin(2.0 * std::numbers::pi * n.vibratoHz * t);
       float value = Oscillator(n.wave, phase, noise);
