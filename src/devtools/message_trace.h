@@ -14,12 +14,9 @@
 #include <string_view>
 
 #include "core/message/msg.h"
+#include "devtools/message_code_name.h"
 
 namespace Quorvel::Test {
-
-// The game's name of a message code ("GetItem", "Walk", "AnimationFly"...), or "" for a code
-// the game does not define.
-std::string_view MessageCodeName(int code);
 
 // One trace line (without the line break) for `msg` sent in frame `frame`.
 std::string TraceLine(std::uint64_t frame, const Message::Msg& msg);
