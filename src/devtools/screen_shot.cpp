@@ -7,6 +7,7 @@
 #include "platform/log/log.h"
 #include "platform/render/render_system.h"
 #include "platform/store/data_dir.h"
+#include "platform/store/key_value_store.h"
 
 namespace fs = std::filesystem;
 using namespace Quorvel::Platform;
@@ -47,9 +48,13 @@ void ScreenShot::Capture() {
   const Screen& screen = engine.Get<Screen>();
   const std::string size = SizeText(screen.width(), screen.height());
   const std::string dataPath = engine.options().assetsDir.generic_string();
-  // The user's data folder is only looked up when the rule needs it.
-  const fs::path dataDir =
-      dataPath.find("/Assets") == std::string::npos ? ResolveDataDir() : fs::path();
+  // The user's data folder is only looked up when the rule needs it: the folder of the game's
+  // store (--data-dir when one was given), else the default one.
+  fs::path dataDir;
+  if (dataPath.find("/Assets") == std::string::npos) {
+    const fs::path& store = KeyValueStore::Shared().file();
+    dataDir = store.empty() ? ResolveDataDir() : store.parent_path();
+  }
   const std::string folder = Folder(dataPath, size, dataDir);
   const std::string fileName = FileName(size);
   // Errors are the file system's own: that frame's step fails and nothing is captured.

@@ -14,6 +14,7 @@
 #include "platform/log/log.h"
 #include "platform/render/render_system.h"
 #include "platform/scene/game_object.h"
+#include "platform/store/key_value_store.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -100,6 +101,18 @@ TEST_F(ScreenShotTest, TheNullRendererSaysItCannotCaptureAndWritesNothing) {
   int files = 0;
   for (const auto& entry : fs::directory_iterator(Folder())) files += entry.is_regular_file();
   EXPECT_EQ(files, 0);
+}
+
+TEST_F(ScreenShotTest, WithoutAnAssetsFolderShotsGoBesideTheGamesStore) {
+  // As the program runs with --data-dir: the store is opened there first.
+  const fs::path data = temp_.path() / "chosen-data";
+  KeyValueStore::OpenSharedIn(data.string());
+  RestartWith(temp_.path() / "game");  // "game" holds no "/Assets"
+  GameObject::Create("Tools").AddComponent<ScreenShot>();
+  engine().StepFixed();
+  Tap(KeyCode::P);
+  KeyValueStore::CloseShared();
+  EXPECT_TRUE(fs::is_directory(data / "Screenshots" / "1080x1920"));
 }
 
 TEST_F(ScreenShotTest, AFolderThatCannotBeMadeFailsTheStepAndCapturesNothing) {
