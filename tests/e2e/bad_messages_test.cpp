@@ -14,6 +14,7 @@
 #include "flow/play_state_manager.h"
 #include "platform/log/log.h"
 #include "platform/store/key_value_store.h"
+#include "session_fixture.h"
 #include "support/test_engine.h"
 #include "windows/window_fixture.h"
 
@@ -66,13 +67,7 @@ const std::map<int, const char*> kValueCodes = {
 TEST(BadMessages, WrongPayloadsOnEveryCodeAndAThrowingListenerAreLoggedAndTheGameGoesOn) {
   ResetGameSingletons();
   TempDir data;
-  Platform::CommandLine options;
-  options.headless = true;
-  options.assetsDir = AssetsDir().string();
-  options.dataDir = data.path().string();
-  options.seed = 3;
-  options.autoplay = "fly";
-  options.levels = 2;
+  const Platform::CommandLine options = HeadlessFlight(data, 3, 2);
 
   Platform::Log::Capture log;
   std::map<int, std::vector<std::string>> errors;  // per code sent, the error lines it made

@@ -11,6 +11,7 @@
 #include "flow/game_manager.h"
 #include "flow/play_state_manager.h"
 #include "platform/store/key_value_store.h"
+#include "session_fixture.h"
 #include "support/test_engine.h"
 #include "ui/ui_manager.h"
 #include "windows/window_fixture.h"
@@ -29,13 +30,7 @@ bool FailWindowShown() {
 TEST(FailAndRetry, AFailedRunShowsTheFailWindowAndTheRetryWinsForTheSameWay) {
   ResetGameSingletons();
   TempDir data;
-  Platform::CommandLine options;
-  options.headless = true;
-  options.assetsDir = AssetsDir().string();
-  options.dataDir = data.path().string();
-  options.seed = 9;
-  options.autoplay = "fly";
-  options.levels = 1;
+  const Platform::CommandLine options = HeadlessFlight(data, 9, 1);
 
   std::optional<std::uint64_t> failedAt, failShownAt, retriedAt, wonAt;
   int walks = 0;

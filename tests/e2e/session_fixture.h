@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +15,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/command_line.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Testing {
+
+// The options of a headless session in this process (RunGame) where the bot flies `levels`
+// levels on the real assets and the data folder `data`.
+inline Platform::CommandLine HeadlessFlight(const TempDir& data, std::uint64_t seed, int levels) {
+  Platform::CommandLine options;
+  options.headless = true;
+  options.assetsDir = AssetsDir().string();
+  options.dataDir = data.path().string();
+  options.seed = seed;
+  options.autoplay = "fly";
+  options.levels = levels;
+  return options;
+}
 
 struct Session {
   int exitCode = -1;
