@@ -32,8 +32,15 @@ constexpr float kFingerX = 0.5f;
 constexpr float kFingerY = 0.3f;
 // The finger re-grips at the middle before it would leave this band of the screen.
 constexpr float kFingerMargin = 0.04f;
-// Frames the bot waits on a fresh start window, as a person takes in the screen.
+// Frames the bot waits on a fresh start window, as a person takes in the screen; the idle
+// style waits 1 to 5 seconds on every window and at the end of the path.
 constexpr int kStartPause = 3;
+constexpr int kIdleMin = 60;
+constexpr int kIdleMax = 300;
+// The taps style presses a window's button every this many frames while it comes in, and
+// lifts and presses again every this many frames of the walk.
+constexpr int kTransitionTapEvery = 7;
+constexpr int kWalkTapEvery = 30;
 // How far ahead (world units) the bot plans its line, and how often it looks again.
 constexpr float kLookAhead = 20.0f;
 constexpr int kTrackRefreshFrames = 6;
@@ -72,6 +79,27 @@ glm::vec2 ButtonCentre(const Platform::Button& button) {
   return (glm::vec2(corners[0]) + glm::vec2(corners[2])) * 0.5f;
 }
 
+// How a style steers towards the line it wants.
+struct SteerHabit {
+  float lookAhead = kLookAhead;
+  int lookEvery = kTrackRefreshFrames;  // frames between looks at the track
+  float gain = 0.3f;                    // share of the distance to the line moved per frame
+  float maxStep = 0.18f;                // world units per frame
+  float overshoot = 0.0f;               // aims this share of a move past the line
+  float jitter = 0.0f;                  // random swerves of up to this many units
+};
+
+SteerHabit HabitOf(AutoplayStyle style) {
+  switch (style) {
+    case AutoplayStyle::Late:
+      return {.lookAhead = 7.0f, .lookEvery = 10, .gain = 0.6f, .maxStep = 0.3f, .overshoot = 0.4f};
+    case AutoplayStyle::Jitter:
+      return {.jitter = 0.45f};
+    default:
+      return {};
+  }
+}
+
 glm::vec2 Finger() {
   const Platform::Screen& screen = Platform::Screen::Current();
   return {kFingerX * static_cast<float>(screen.width()),
@@ -82,6 +110,8 @@ glm::vec2 Finger() {
 
 Autoplay::Autoplay(AutoplayOptions options) : options_(options), random_(options.seed) {
   options_.hold = std::clamp(options_.hold, 0.0f, 1.0f);
+  // A fixed style shows from the first window on; a random one is drawn at each new level.
+  if (options_.style != AutoplayStyle::Random) levelStyle_ = runStyle_ = options_.style;
 }
 
 void Autoplay::Sample(InputState& state) {
@@ -114,6 +144,8 @@ void Autoplay::Sample(InputState& state) {
     tapPressed_ = false;
     launched_ = false;
     heldFrames_ = 0;
+    pauseFrames_ = PauseFrames();
+    clickableFrames_ = 0;
   }
   switch (phase_) {
     case Phase::Start:
@@ -139,17 +171,46 @@ bool Autoplay::Tap(InputState& state, const Platform::Button& button) {
   return !tapPressed_;
 }
 
+int Autoplay::PauseFrames() {
+  if (levelStyle_ != AutoplayStyle::Idle) return kStartPause;
+  return std::uniform_int_distribution<int>(kIdleMin, kIdleMax)(random_);
+}
+
+bool Autoplay::ReadyToTap(InputState& state, const Platform::Button& button, bool clickable) {
+  if (tapPressed_) return true;  // the press is down: lift it
+  if (levelStyle_ == AutoplayStyle::Taps && !clickable) {
+    // Quick presses while the window comes in; they must change nothing.
+    state.pointerPosition = ButtonCentre(button);
+    state.pointerHeld = !state.pointerHeld && phaseFrames_ % kTransitionTapEvery == 0;
+    return false;
+  }
+  if (clickable) ++clickableFrames_;
+  if (clickableFrames_ <= pauseFrames_ || state.pointerHeld) {
+    state.pointerHeld = false;
+    return false;
+  }
+  return true;
+}
+
+void Autoplay::ChooseStyle(bool newLevel) {
+  if (newLevel)
+    levelStyle_ = options_.style == AutoplayStyle::Random
+                      ? kPlayedStyles[random_() % std::size(kPlayedStyles)]
+                      : options_.style;
+  runStyle_ = newLevel || !SteersItsOwnWay(levelStyle_) ? levelStyle_ : AutoplayStyle::Plain;
+}
+
 void Autoplay::StartWindow(InputState& state) {
   const auto main = Window<UIFramework::MainPanel>(Enum::WinEnum::Main);
-  const bool shown = main && main->Mask && main->Mask->IsClickable();
-  if (!tapPressed_ && (phaseFrames_ < kStartPause || !shown || state.pointerHeld)) {
+  if (!main || !main->Mask) {
     state.pointerHeld = false;
     return;
   }
-  if (!shown) return;
+  if (!ReadyToTap(state, *main->Mask, main->Mask->IsClickable())) return;
   if (!tapPressed_) {
-    // A new level gets a new way; a retry plays the same way again.
-    if (!way_ || wonLast_) {
+    // A new level gets a new way (and style); a retry plays the same way again.
+    const bool newLevel = !way_ || wonLast_;
+    if (newLevel) {
       switch (options_.way) {
         case AutoplayWay::Fly:
           way_ = Way::Fly;
@@ -162,7 +223,8 @@ void Autoplay::StartWindow(InputState& state) {
           break;
       }
     }
-    againstTheWay_ = runsStarted_ < options_.runsAgainstTheWay;
+    ChooseStyle(newLevel);
+    againstTheWay_ = runsStarted_ < options_.runsAgainstTheWay || runStyle_ == AutoplayStyle::Wrong;
   }
   if (Tap(state, *main->Mask)) ++runsStarted_;
 }
@@ -246,7 +308,8 @@ float Autoplay::Desire(const Behaviour::ObjectBehaviour& item) const {
   return Behaviour::ObjectBehaviour::Agrees(change, growFor) ? 2.0f : -6.0f;
 }
 
-float Autoplay::ChooseLane(const Platform::Transform& follower, float widthLimit) const {
+float Autoplay::ChooseLane(const Platform::Transform& follower, float widthLimit,
+                           float lookAhead) const {
   const glm::vec3 centre = follower.position();
   const glm::vec3 right = follower.right();
   const glm::vec3 forward = follower.forward();
@@ -273,7 +336,7 @@ float Autoplay::ChooseLane(const Platform::Transform& follower, float widthLimit
     if (!item || !item->gameObject().activeInHierarchy()) continue;
     const glm::vec3 at = item->transform().position();
     const float ahead = glm::dot(at - here, forward);
-    if (ahead < -0.3f || ahead > kLookAhead) continue;
+    if (ahead < -0.3f || ahead > lookAhead) continue;
     if (camera) {  // only what is on the screen
       const glm::vec3 p = camera->WorldToScreenPoint(at);
       if (p.z <= 0 || p.x < -0.25f * w || p.x > 1.25f * w || p.y < -0.25f * h || p.y > 1.25f * h)
@@ -299,14 +362,25 @@ float Autoplay::ChooseLane(const Platform::Transform& follower, float widthLimit
 
 void Autoplay::Steer(InputState& state) {
   if (!FindRunner()) return;
-  if (!state.pointerHeld) {  // put the finger down (this frame moves nothing)
-    state.pointerHeld = true;
-    state.pointerPosition = Finger();
+  if (runStyle_ == AutoplayStyle::Straight) {  // hands off: the runner keeps the middle
+    state.pointerHeld = false;
     return;
   }
+  if (!state.pointerHeld) {  // put the finger down (this frame moves nothing)
+    state.pointerHeld = true;
+    if (levelStyle_ != AutoplayStyle::Taps || phaseFrames_ == 0) state.pointerPosition = Finger();
+    return;
+  }
+  if (levelStyle_ == AutoplayStyle::Taps && phaseFrames_ % kWalkTapEvery == 0) {
+    state.pointerHeld = false;  // lift for one frame, and press again where it was
+    return;
+  }
+  const SteerHabit habit = HabitOf(runStyle_);
   if (--trackAge_ <= 0) {
     LookAtTrack();
-    trackAge_ = kTrackRefreshFrames;
+    trackAge_ = habit.lookEvery;
+    if (habit.jitter > 0)
+      jitter_ = std::uniform_real_distribution<float>(-habit.jitter, habit.jitter)(random_);
   }
   const Behaviour::SlideController& slide = *slide_;
   const auto w = static_cast<float>(Platform::Screen::Current().width());
@@ -314,9 +388,15 @@ void Autoplay::Steer(InputState& state) {
   const float t = std::clamp(Platform::Time::deltaTime() * 15.0f, 0.0f, 1.0f);
   if (t <= 0 || proportion <= 0) return;
 
-  const float target = ChooseLane(*runner_->parent(), slide.widthLimit);
-  const float error = target - runner_->localPosition().x;
-  const float step = std::abs(error) < 0.03f ? 0.0f : std::clamp(error * 0.3f, -0.18f, 0.18f);
+  const float here = runner_->localPosition().x;
+  float target = ChooseLane(*runner_->parent(), slide.widthLimit, habit.lookAhead) + jitter_;
+  if (habit.overshoot > 0 && std::abs(target - here) > 0.3f)
+    target += habit.overshoot * (target - here);
+  target = std::clamp(target, -slide.widthLimit, slide.widthLimit);
+  const float error = target - here;
+  const float step = std::abs(error) < 0.03f
+                         ? 0.0f
+                         : std::clamp(error * habit.gain, -habit.maxStep, habit.maxStep);
   // Move the finger so that the slide's smoothing lands on the wanted step this frame.
   const float wanted = step / proportion;
   const float move =
@@ -331,20 +411,39 @@ void Autoplay::Steer(InputState& state) {
 }
 
 void Autoplay::Finale(InputState& state, PlayState run) {
+  const bool taps = levelStyle_ == AutoplayStyle::Taps;
   if (run == PlayState::EndWait) {
-    if (launched_) return;    // pressed: the launch follows in the same frame
+    if (launched_) {  // pressed: the launch follows in the same frame
+      if (taps) state.pointerHeld = false;
+      return;
+    }
     if (state.pointerHeld) {  // a finger still down from steering does not launch
       state.pointerHeld = false;
       return;
     }
+    // The idle style looks at the finish a while first.
+    if (levelStyle_ == AutoplayStyle::Idle && phaseFrames_ < pauseFrames_) return;
     state.pointerHeld = true;
     state.pointerPosition = Finger();
     launched_ = true;
     heldFrames_ = 1;
     return;
   }
-  if (!state.pointerHeld || !FindRunner()) return;  // once let go, it stays off
+  if (!FindRunner()) return;
   const Behaviour::PlayController& controller = *controller_;
+  if (taps) {
+    // The hold as quick taps: every other frame down, until the held frames add up.
+    const bool diving = run == PlayState::Swim && !controller.isSwimPoint;
+    const int holdFrames = static_cast<int>(std::lround(options_.hold * controller.needTime));
+    if (!diving && options_.hold < 1 && heldFrames_ >= holdFrames) {
+      state.pointerHeld = false;
+      return;
+    }
+    state.pointerHeld = !state.pointerHeld;
+    if (state.pointerHeld && !diving) ++heldFrames_;
+    return;
+  }
+  if (!state.pointerHeld) return;  // once let go, it stays off
   if (run == PlayState::Swim && !controller.isSwimPoint) {
     heldFrames_ = 0;  // the dive: holding changes nothing yet
     if (options_.hold <= 0) state.pointerHeld = false;
@@ -359,22 +458,22 @@ void Autoplay::Finale(InputState& state, PlayState run) {
 }
 
 void Autoplay::ResultWindow(InputState& state, PlayState run) {
-  if (!tapPressed_ && state.pointerHeld) {
+  const Platform::Button* button = nullptr;
+  if (run == PlayState::Success) {
+    const auto panel = Window<UIFramework::SuccessPanel>(Enum::WinEnum::Success);
+    button = panel ? panel->Next.get() : nullptr;
+  } else if (run == PlayState::Fail) {
+    const auto panel = Window<UIFramework::FailPanel>(Enum::WinEnum::Fail);
+    button = panel ? panel->Retry.get() : nullptr;
+  }
+  if (!button) {
     state.pointerHeld = false;
     return;
   }
-  if (run == PlayState::Success) {
-    const auto panel = Window<UIFramework::SuccessPanel>(Enum::WinEnum::Success);
-    if (!panel || !panel->Next || !panel->Next->IsClickable()) return;
-    if (Tap(state, *panel->Next)) {
-      ++levelsWon_;
-      wonLast_ = true;
-    }
-  } else if (run == PlayState::Fail) {
-    const auto panel = Window<UIFramework::FailPanel>(Enum::WinEnum::Fail);
-    if (!panel || !panel->Retry || !panel->Retry->IsClickable()) return;
-    if (Tap(state, *panel->Retry)) wonLast_ = false;
-  }
+  if (!ReadyToTap(state, *button, button->IsClickable())) return;
+  if (!Tap(state, *button)) return;
+  wonLast_ = run == PlayState::Success;
+  if (wonLast_) ++levelsWon_;
 }
 
 }  // namespace Quorvel::Test

@@ -5,6 +5,9 @@
 // ±10 gates against it, lifts at the end of the path, presses and holds for a share of the
 // flight, and taps Next (or Retry after a failure).
 //
+// Its style (autoplay_style.h) makes it play as other people do: never steering, the wrong
+// way, late, jittery, with quick taps, or slowly.
+//
 // It looks at the game the way a player looks at the screen: the run state as the screen
 // shows it, the windows and their buttons, the runner and what lies on the track ahead
 // (only what the main camera shows). It never writes game state; its own random draws
@@ -15,6 +18,7 @@
 #include <random>
 #include <vector>
 
+#include "devtools/autoplay_style.h"
 #include "flow/enums.h"
 #include "platform/gui/button.h"
 #include "platform/input/input_state.h"
@@ -42,6 +46,7 @@ struct AutoplayOptions {
   // The first this many runs steer for the pickups and gates against the way (the way's
   // gate is still taken), so their growth disagrees with the way and the run fails.
   int runsAgainstTheWay = 0;
+  AutoplayStyle style = AutoplayStyle::Plain;
 };
 
 class Autoplay final : public Platform::InputSource {
@@ -55,6 +60,8 @@ class Autoplay final : public Platform::InputSource {
   int runsStarted() const { return runsStarted_; }
   // The way of the current (or last) run; empty before the first tap.
   std::optional<Enum::Way> way() const { return way_; }
+  // The style of the current (or last) run; Plain before the first tap.
+  AutoplayStyle style() const { return runStyle_; }
 
  private:
   enum class Phase { Start, Walk, Finish, Result };
@@ -66,6 +73,13 @@ class Autoplay final : public Platform::InputSource {
 
   // Presses `button` this frame and lifts the next; true on the lifting frame.
   bool Tap(Platform::InputState& state, const Platform::Button& button);
+  // Before a window's button can be pressed: waits as the style does (false while it waits),
+  // and with Taps presses the button's place while the window is still coming in.
+  bool ReadyToTap(Platform::InputState& state, const Platform::Button& button, bool clickable);
+  // Draws this level's style, and this run's (a retry steers plainly).
+  void ChooseStyle(bool newLevel);
+  // Frames a window is looked at before the bot taps it.
+  int PauseFrames();
   // Scene parts the bot looks at; false while the level is not there.
   bool FindRunner();
   // A look at the track (every few frames): what is shown near the runner from now until
@@ -78,7 +92,7 @@ class Autoplay final : public Platform::InputSource {
   // about `reach` of `here` (x and z).
   void CollectNearby(const glm::vec3& here, float reach) const;
   // The best sideways offset (in the runner's band) given what lies ahead.
-  float ChooseLane(const Platform::Transform& follower, float widthLimit) const;
+  float ChooseLane(const Platform::Transform& follower, float widthLimit, float lookAhead) const;
   // How much the bot wants to touch `item`: positive to take it, negative to avoid it.
   float Desire(const Behaviour::ObjectBehaviour& item) const;
 
@@ -89,6 +103,10 @@ class Autoplay final : public Platform::InputSource {
   int levelsWon_ = 0;
   int runsStarted_ = 0;
   bool wonLast_ = true;
+  AutoplayStyle levelStyle_ = AutoplayStyle::Plain;
+  AutoplayStyle runStyle_ = AutoplayStyle::Plain;
+  int pauseFrames_ = 0;      // frames to look at the current window (or the finish) before tapping
+  int clickableFrames_ = 0;  // frames the current window's button has been clickable
 
   Phase phase_ = Phase::Start;
   int phaseFrames_ = 0;  // frames since the phase began
@@ -117,7 +135,7 @@ class Autoplay final : public Platform::InputSource {
 
   // Steering: where the finger is and what the slide smoothing makes of its moves.
   float slideEstimate_ = 0;
-  bool regrip_ = false;
+  float jitter_ = 0;  // the jitter style's current swerve off the wanted line
 
   // Finale.
   bool launched_ = false;

@@ -17,6 +17,7 @@
 #include "devtools/message_trace.h"
 #include "devtools/resident_memory.h"
 #include "devtools/run_summary.h"
+#include "devtools/session_checker.h"
 #include "platform/app/random.h"
 #include "platform/app/window.h"
 #include "platform/input/input.h"
@@ -82,12 +83,14 @@ class Session {
       replaySource_ = scripted.get();
       source = std::move(scripted);
     } else if (!options_.autoplay.empty()) {
-      auto bot = std::make_unique<Test::Autoplay>(
-          Test::AutoplayOptions{.way = ParseWay(options_.autoplay),
-                                .hold = options_.hold,
-                                .levels = options_.levels,
-                                .seed = seed_,
-                                .runsAgainstTheWay = hooks_.autoplayRunsAgainstTheWay});
+      auto bot = std::make_unique<Test::Autoplay>(Test::AutoplayOptions{
+          .way = ParseWay(options_.autoplay),
+          .hold = options_.hold,
+          .levels = options_.levels,
+          .seed = seed_,
+          .runsAgainstTheWay = hooks_.autoplayRunsAgainstTheWay,
+          .style = Test::ParseStyle(options_.style.empty() ? "plain" : options_.style)
+                       .value_or(Test::AutoplayStyle::Plain)});
       bot_ = bot.get();
       source = std::move(bot);
     }
@@ -107,16 +110,18 @@ class Session {
     if (!options_.traceFile.empty())
       trace_ = std::make_unique<Test::MessageTrace>(
           options_.traceFile, [&engine] { return engine.clock().frameCount(); });
+    if (bot_) checker_ = std::make_unique<Test::SessionChecker>();
     if (bot_)
       summary_ = std::make_unique<Test::RunSummary>([](const Test::LevelSummary& run) {
         fmt::print("autoplay: {}; resident memory {} kB\n", Test::DescribeSummary(run),
                    Test::ResidentKilobytes());
         std::fflush(stdout);
       });
-    if (trace_ || summary_)
+    if (trace_ || summary_ || checker_)
       observer_ = Message::MessageManager::Instance().AddObserver([this](const Message::Msg& msg) {
         if (trace_) trace_->Write(msg);
         if (summary_) summary_->Observe(msg);
+        if (checker_) checker_->Observe(msg);
       });
   }
 
@@ -131,6 +136,7 @@ class Session {
   // After each frame; false when the session is over.
   bool AfterFrame(Engine& engine) {
     if (summary_) summary_->EndFrame();
+    if (checker_) checker_->AfterFrame(engine.clock().frameCount());
     if (bot_) SaveResultShot(engine);
     if (hooks_.afterFrame) hooks_.afterFrame(engine);
     if (bot_ && bot_->finished()) return false;
@@ -148,12 +154,18 @@ class Session {
     const int won = bot_->levelsWon();
     fmt::print("autoplay: won {} of {} levels in {} frames; stored level {}, coins {}\n", won,
                options_.levels, stepped, Test::StoredLevel(), Test::StoredCoins());
+    int status = 0;
     if (won < options_.levels) {
       Log::Error(fmt::format("autoplay: the bot did not win {} levels within {} frames",
                              options_.levels, stepped));
-      return 1;
+      status = 1;
     }
-    return 0;
+    if (!checker_->violations().empty()) {
+      Log::Error(fmt::format("autoplay: {} session check(s) failed (the lines above)",
+                             checker_->violations().size()));
+      status = 1;
+    }
+    return status;
   }
 
  private:
@@ -193,6 +205,7 @@ class Session {
   Test::InputRecorder* recorder_ = nullptr;
   std::unique_ptr<Test::MessageTrace> trace_;
   std::unique_ptr<Test::RunSummary> summary_;
+  std::unique_ptr<Test::SessionChecker> checker_;
   int observer_ = 0;  // the bus observer's id; 0: none
   bool resultShown_ = false;
   int shots_ = 0;
@@ -248,6 +261,8 @@ int Run(CommandLine options, const char* argv0, const RunGameHooks& hooks) {
   Log::Configure({.filePath = options.logFile});
   if (!std::isfinite(options.hold))
     throw std::runtime_error("--hold: expected a share of the flight from 0 to 1");
+  if (!options.style.empty() && !Test::ParseStyle(options.style))
+    throw std::runtime_error("--style: no autoplay style is named '" + options.style + "'");
 
   std::optional<Test::InputRecording> replay;
   if (!options.replayFile.empty()) {

@@ -50,6 +50,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   auto* autoplay = app.add_option("--autoplay", options.autoplay,
                                   "Let the bot play: fly, swim, or random (a way drawn per level)")
                        ->check(CLI::IsMember({"fly", "swim", "random"}));
+  app.add_option("--style", options.style,
+                 "Autoplay: play as people do: plain (default), straight (never steers), wrong "
+                 "(grows against its gate's way), late (steers late, overshoots), jitter (small "
+                 "random swipes), taps (one-frame presses, also during transitions), idle "
+                 "(waits on every window), or random (a style drawn per level)")
+      ->check(CLI::IsMember(
+          {"plain", "straight", "wrong", "late", "jitter", "taps", "idle", "random"}));
   app.add_option("--hold", options.hold,
                  "Autoplay: share of the flight (0..1) to hold the press (default 1)")
       ->check(CLI::Range(0.0f, 1.0f));

@@ -24,6 +24,7 @@ struct CommandLine {
   std::string recordFile;
   std::string replayFile;
   std::string autoplay;  // empty, "fly", "swim" or "random"
+  std::string style;     // how the bot plays (empty: "plain"); the devtools list the names
   float hold = 1.0f;     // share of the flight the bot holds the press
   int levels = 3;        // levels the bot wins before the program quits
 };

@@ -92,7 +92,14 @@ spdlog::level::level_enum ToSpdlog(Level level) {
 
 void Configure(const Options& options) { Logger() = MakeLogger(options); }
 
+namespace {
+std::uint64_t linesWritten[3] = {};
+}  // namespace
+
+std::uint64_t LinesWritten(Level level) { return linesWritten[static_cast<int>(level)]; }
+
 void Write(Level level, std::string_view message) {
+  ++linesWritten[static_cast<int>(level)];
   Logger()->log(ToSpdlog(level), message);
   if (!Captures().empty()) {
     Line line{level, std::string(message), StripColorTags(message)};

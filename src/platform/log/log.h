@@ -5,6 +5,7 @@
 // a terminal shows them as ANSI colours, a log file gets the plain text. A Log::Capture
 // collects the lines written while it lives, for tests.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ void Info(std::string_view message);
 void Warning(std::string_view message);
 void Error(std::string_view message);
 void Write(Level level, std::string_view message);
+// Lines written at `level` since the process started.
+std::uint64_t LinesWritten(Level level);
 
 struct Options {
   // Empty: console only.
