@@ -9,6 +9,9 @@ BUILD_DIR := build/$(PRESET)
 FUZZ_SECONDS ?= 60
 SOAK_LEVELS ?= 1000
 SOAK_PRESET ?= release
+# full: make soak also plays the whole table of bot sessions (ways x holds x styles x seeds);
+# off: the long run only (CI, which plays the table's sample in make test and make asan).
+SOAK_TABLE ?= full
 
 .PHONY: deps configure build test play asan fuzz soak package icon bench clean format
 
@@ -56,10 +59,14 @@ fuzz: deps
 
 # The autoplay bot wins SOAK_LEVELS levels in one headless process (a SOAK_PRESET build):
 # resident memory at levels 1, 100 and the last, error lines, the level stored at the end.
+# Then, with SOAK_TABLE=full, every session of the table in tests/e2e/session_table_test.cpp.
 soak: deps
 	@cmake --preset $(SOAK_PRESET) >/dev/null
-	@cmake --build --preset $(SOAK_PRESET) -j $(JOBS) --target quorvel
+	@cmake --build --preset $(SOAK_PRESET) -j $(JOBS) --target quorvel \
+	  $(if $(filter full,$(SOAK_TABLE)),test_e2e)
 	@bash scripts/soak.sh build/$(SOAK_PRESET)/src/quorvel $(SOAK_LEVELS)
+	@if [ "$(SOAK_TABLE)" = full ]; then \
+	  QUORVEL_SESSION_TABLE=full ctest --preset $(SOAK_PRESET) -R 'SessionTable\.' -j $(JOBS); fi
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "child_process.h"
+#include "devtools/stored_progress.h"
 #include "platform/store/key_value_store.h"
 #include "session_fixture.h"
 
@@ -42,11 +43,8 @@ constexpr int kResetAfterLevel = 4;
 constexpr int kLevelsPerRun = 3;
 constexpr auto kRunLimit = 120s;
 
-struct Pair {
-  int level = 1;
-  int coins = 0;
-  bool operator==(const Pair&) const = default;
-};
+// The stored (level, coins) pair, under the rule every session keeps (devtools/stored_progress.h).
+using Pair = Test::StoredProgress;
 
 enum class KillAt { Delay, AfterLine, AfterWrite };
 
@@ -261,6 +259,10 @@ TEST(KillDurability, EveryKillLeavesACommittedLevelAndCoinPair) {
       EXPECT_TRUE(k.triggered);
       EXPECT_TRUE(k.killed) << "the program was not running when it was killed";
       ASSERT_EQ(k.after.integrity, "ok");
+      // Each killed run also checked its session as it played, up to the kill.
+      EXPECT_EQ(k.output.find("session check"), std::string::npos);
+      const auto lost = Test::ProgressLost(k.before, k.after.pair);
+      EXPECT_FALSE(lost) << *lost;
       // committed[j]: the pair after the run had won j levels.
       std::vector<Pair> committed = {k.before};
       for (const int coins : banked.at(k.before.level))
