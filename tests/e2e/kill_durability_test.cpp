@@ -44,7 +44,7 @@ constexpr int kLevelsPerRun = 3;
 constexpr auto kRunLimit = 120s;
 
 // The stored (level, coins) pair, under the rule every session keeps (devtools/stored_progress.h).
-using Pair = Test::StoredProgress;
+using Pair = Quorvel::Test::StoredProgress;
 
 enum class KillAt { Delay, AfterLine, AfterWrite };
 
@@ -261,7 +261,7 @@ TEST(KillDurability, EveryKillLeavesACommittedLevelAndCoinPair) {
       ASSERT_EQ(k.after.integrity, "ok");
       // Each killed run also checked its session as it played, up to the kill.
       EXPECT_EQ(k.output.find("session check"), std::string::npos);
-      const auto lost = Test::ProgressLost(k.before, k.after.pair);
+      const auto lost = Quorvel::Test::ProgressLost(k.before, k.after.pair);
       EXPECT_FALSE(lost) << *lost;
       // committed[j]: the pair after the run had won j levels.
       std::vector<Pair> committed = {k.before};
