@@ -172,8 +172,14 @@ bool Autoplay::Tap(InputState& state, const Platform::Button& button) {
 }
 
 int Autoplay::PauseFrames() {
-  if (levelStyle_ != AutoplayStyle::Idle) return kStartPause;
-  return std::uniform_int_distribution<int>(kIdleMin, kIdleMax)(random_);
+  switch (levelStyle_) {
+    case AutoplayStyle::Idle:
+      return std::uniform_int_distribution<int>(kIdleMin, kIdleMax)(random_);
+    case AutoplayStyle::Taps:
+      return 0;  // the first frame a button can be pressed
+    default:
+      return kStartPause;
+  }
 }
 
 bool Autoplay::ReadyToTap(InputState& state, const Platform::Button& button, bool clickable) {

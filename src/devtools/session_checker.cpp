@@ -23,7 +23,11 @@ namespace {
 using Enum::MessageType;
 using Enum::PlayState;
 
-constexpr const char* kRuleNames[] = {"run", "wait", "growth", "store", "layout", "way", "errors"};
+constexpr const char* kRuleNames[] = {"run",   "touch",  "coins", "growth",
+                                      "store", "layout", "way",   "errors"};
+// The x10 board's bonus on top of the multiplied coins.
+constexpr int kTopBoard = 10;
+constexpr int kTopBoardBonus = 100;
 
 // Gates farther than this along the road from the runner are not the ones it is passing.
 constexpr float kGateDepth = 3.0f;
@@ -63,12 +67,19 @@ void SessionChecker::Report(Rule rule, const std::string& what) {
 void SessionChecker::Observe(const Message::Msg& msg) {
   const int code = msg.Type();
   const PlayState state = Now();
-  if (state == PlayState::Wait) {
-    const bool touched = code == static_cast<int>(MessageType::ChooseWay) ||
-                         code == static_cast<int>(MessageType::GetItem) ||
-                         (code == static_cast<int>(MessageType::GetCoin) && !movedOnThisFrame_);
-    if (touched)
-      Report(kTouchedInWait, fmt::format("message {} while the run waits to start", code));
+  if (state == PlayState::Wait && (code == static_cast<int>(MessageType::ChooseWay) ||
+                                   code == static_cast<int>(MessageType::GetItem)))
+    Report(kTouched, fmt::format("message {} while the run waits to start", code));
+  if (code == static_cast<int>(MessageType::GetCoin)) {
+    if (state == PlayState::Walk) {
+      ++coinsPicked_;
+    } else if (!movedOnThisFrame_) {
+      Report(kTouched, fmt::format("a coin touched in run state {}", static_cast<int>(state)));
+    } else {
+      bankedThisFrame_ = true;
+      expectedBank_ = coinsPicked_ * multiplier_ + (multiplier_ == kTopBoard ? kTopBoardBonus : 0);
+      coinsPicked_ = 0;
+    }
   }
   switch (code) {
     case static_cast<int>(PlayState::Walk):
@@ -82,6 +93,10 @@ void SessionChecker::Observe(const Message::Msg& msg) {
       launch_ = frame_ + 1;
       break;
     case static_cast<int>(PlayState::Success):
+      if (msg.Data().Is<int>()) multiplier_ = msg.Data().As<int>();
+      running_ = false;
+      launch_ = 0;
+      break;
     case static_cast<int>(PlayState::Fail):
       running_ = false;
       launch_ = 0;
@@ -181,6 +196,10 @@ void SessionChecker::AfterFrame(std::uint64_t frame) {
 
   const StoredProgress now = ReadStored();
   if (const auto lost = ProgressLost(stored_, now)) Report(kStore, *lost);
+  if (bankedThisFrame_ && now.coins - stored_.coins != expectedBank_)
+    Report(kCoins, fmt::format("the banking added {} coins to the stored total, not {}",
+                               now.coins - stored_.coins, expectedBank_));
+  bankedThisFrame_ = false;
   stored_ = now;
 
   CheckFreshLayout();

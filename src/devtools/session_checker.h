@@ -6,7 +6,10 @@
 //   - every run ends in success or failure within a bound of frames (and a finale within a
 //     tighter one);
 //   - nothing is touched while the run waits to start (no pickup, gate or coin message in
-//     Wait, but the coins the Next button banks right after moving on);
+//     Wait), and no coin outside the walk (the only other coin message is the banking that
+//     the Next button sends right after moving on);
+//   - a banking adds exactly the coins of the runs since the last one, times the board's
+//     multiplier (and 100 more for the x10 board);
 //   - the growth value stays within its bounds;
 //   - the stored level never goes down, and the coins never while the level stays;
 //   - every pickup and coin of a freshly laid level is active and touchable;
@@ -51,7 +54,7 @@ class SessionChecker {
   static constexpr int kMaxReportsPerRule = 5;
 
  private:
-  enum Rule { kRunBound, kTouchedInWait, kGrowth, kStore, kFreshLayout, kWay, kErrors, kRules };
+  enum Rule { kRunBound, kTouched, kCoins, kGrowth, kStore, kFreshLayout, kWay, kErrors, kRules };
 
   void Report(Rule rule, const std::string& what);
   void CheckFreshLayout();
@@ -70,6 +73,13 @@ class SessionChecker {
   std::uint64_t runStart_ = 0;
   std::uint64_t launch_ = 0;  // 0: not launched
   bool movedOnThisFrame_ = false;
+
+  // Coins picked up since the last banking, the multiplier of the last success, and the
+  // banking of this frame (checked against the store once the frame is over).
+  int coinsPicked_ = 0;
+  int multiplier_ = 1;
+  bool bankedThisFrame_ = false;
+  int expectedBank_ = 0;
 
   StoredProgress stored_;
   int layoutSeen_ = -1;

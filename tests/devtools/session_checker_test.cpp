@@ -61,15 +61,42 @@ class SessionCheckerTest : public ::testing::Test {
 
 TEST_F(SessionCheckerTest, ATouchWhileWaitingIsReportedButTheCoinsBankedByNextAreNot) {
   Send(static_cast<int>(MessageType::NextLevel));
-  Send(static_cast<int>(MessageType::GetCoin));  // Next banks the run's coins
+  Send(static_cast<int>(MessageType::GetCoin));  // Next banks the run's coins (none)
   Frame();
-  EXPECT_TRUE(checker_->violations().empty());
+  EXPECT_TRUE(checker_->violations().empty()) << checker_->violations().front();
   Send(static_cast<int>(MessageType::GetCoin));  // a coin touched before the start
   Frame();
   Send(static_cast<int>(MessageType::GetItem), 15);
   Frame();
   ASSERT_EQ(checker_->violations().size(), 2u);
-  EXPECT_NE(checker_->violations()[0].find("(wait) at frame 2: message 4"), std::string::npos)
+  EXPECT_NE(checker_->violations()[0].find("(touch) at frame 2: a coin touched in run state 101"),
+            std::string::npos)
+      << checker_->violations()[0];
+}
+
+TEST_F(SessionCheckerTest, ABankingMustAddTheRunsCoinsTimesTheBoard) {
+  auto& store = Platform::KeyValueStore::Shared();
+  const auto run = [&](int coins, int multiplier, int stored) {
+    Switch(PlayState::Walk);
+    Send(static_cast<int>(PlayState::Walk));
+    for (int i = 0; i < coins; ++i) Send(static_cast<int>(MessageType::GetCoin));
+    Frame();
+    Switch(PlayState::Success);
+    Send(static_cast<int>(PlayState::Success), multiplier);
+    Frame();
+    Send(static_cast<int>(MessageType::NextLevel));
+    Switch(PlayState::Wait);
+    Send(static_cast<int>(MessageType::GetCoin));
+    store.SetInt("QRVCoin", stored);
+    Frame();
+  };
+  run(3, 4, 12);
+  run(2, 10, 12 + 120);  // the x10 board's bonus
+  EXPECT_TRUE(checker_->violations().empty()) << checker_->violations().front();
+  run(5, 2, 132 + 5);  // banked unmultiplied
+  ASSERT_EQ(checker_->violations().size(), 1u);
+  EXPECT_NE(checker_->violations()[0].find("added 5 coins to the stored total, not 10"),
+            std::string::npos)
       << checker_->violations()[0];
 }
 
