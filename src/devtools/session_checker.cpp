@@ -79,6 +79,7 @@ void SessionChecker::Observe(const Message::Msg& msg) {
       bankedThisFrame_ = true;
       expectedBank_ = coinsPicked_ * multiplier_ + (multiplier_ == kTopBoard ? kTopBoardBonus : 0);
       coinsPicked_ = 0;
+      movedOnThisFrame_ = false;  // one banking per Next; a second coin message is a touch
     }
   }
   switch (code) {
