@@ -23,8 +23,10 @@ namespace {
 using Enum::MessageType;
 using Enum::PlayState;
 
-constexpr const char* kRuleNames[] = {"run",   "touch",  "coins", "growth",
+constexpr const char* kRuleNames[] = {"run",   "touch",  "coins", "growth", "path",
                                       "store", "layout", "way",   "errors"};
+// How far the runner may be off its path's line, other than sideways, while it walks.
+constexpr float kOffPath = 0.25f;
 // The x10 board's bonus on top of the multiplied coins.
 constexpr int kTopBoard = 10;
 constexpr int kTopBoardBonus = 100;
@@ -86,6 +88,7 @@ void SessionChecker::Observe(const Message::Msg& msg) {
     case static_cast<int>(PlayState::Walk):
       running_ = true;
       runOverdue_ = false;
+      offPathReported_ = false;
       runStart_ = frame_ + 1;
       launch_ = 0;
       break;
@@ -178,9 +181,18 @@ void SessionChecker::AfterFrame(std::uint64_t frame) {
     Platform::GameObject* runner = engine ? engine->scene().FindWithTag("Player") : nullptr;
     if (runner) player_ = runner->GetComponent<Behaviour::PlayerBehaviour>();
   }
-  if (const Behaviour::PlayerBehaviour* player = player_.get();
-      player && std::abs(player->Progress) > Data::Config::TotalProgress)
-    Report(kGrowth, fmt::format("growth value {}", player->Progress));
+  if (const Behaviour::PlayerBehaviour* player = player_.get()) {
+    if (std::abs(player->Progress) > Data::Config::TotalProgress)
+      Report(kGrowth, fmt::format("growth value {}", player->Progress));
+    const glm::vec3 off = player->transform().localPosition();
+    if (Now() == PlayState::Walk && !offPathReported_ &&
+        (std::abs(off.y) > kOffPath || std::abs(off.z) > kOffPath)) {
+      offPathReported_ = true;
+      Report(kOnPath, fmt::format("the walking runner is off its path by ({:.2f}, {:.2f}) up "
+                                  "and along",
+                                  off.y, off.z));
+    }
+  }
 
   if (running_ && !runOverdue_ &&
       frame - runStart_ > static_cast<std::uint64_t>(limits_.runFrames)) {

@@ -11,6 +11,8 @@
 //   - a banking adds exactly the coins of the runs since the last one, times the board's
 //     multiplier (and 100 more for the x10 board);
 //   - the growth value stays within its bounds;
+//   - while the path carries the runner, it stays on the path (only its sideways offset
+//     moves it off the path's line);
 //   - the stored level never goes down, and the coins never while the level stays;
 //   - every pickup and coin of a freshly laid level is active and touchable;
 //   - a way chosen at the gate is the way of the gate the runner is in (not a neighbour it
@@ -54,7 +56,18 @@ class SessionChecker {
   static constexpr int kMaxReportsPerRule = 5;
 
  private:
-  enum Rule { kRunBound, kTouched, kCoins, kGrowth, kStore, kFreshLayout, kWay, kErrors, kRules };
+  enum Rule {
+    kRunBound,
+    kTouched,
+    kCoins,
+    kGrowth,
+    kOnPath,
+    kStore,
+    kFreshLayout,
+    kWay,
+    kErrors,
+    kRules
+  };
 
   void Report(Rule rule, const std::string& what);
   void CheckFreshLayout();
@@ -70,6 +83,7 @@ class SessionChecker {
   // The run in progress.
   bool running_ = false;
   bool runOverdue_ = false;
+  bool offPathReported_ = false;
   std::uint64_t runStart_ = 0;
   std::uint64_t launch_ = 0;  // 0: not launched
   bool movedOnThisFrame_ = false;
