@@ -110,7 +110,7 @@ class Session {
     if (!options_.traceFile.empty())
       trace_ = std::make_unique<Test::MessageTrace>(
           options_.traceFile, [&engine] { return engine.clock().frameCount(); });
-    if (bot_) checker_ = std::make_unique<Test::SessionChecker>();
+    if (bot_ && hooks_.checkSession) checker_ = std::make_unique<Test::SessionChecker>();
     if (bot_)
       summary_ = std::make_unique<Test::RunSummary>([](const Test::LevelSummary& run) {
         fmt::print("autoplay: {}; resident memory {} kB\n", Test::DescribeSummary(run),
@@ -160,7 +160,7 @@ class Session {
                              options_.levels, stepped));
       status = 1;
     }
-    if (!checker_->violations().empty()) {
+    if (checker_ && !checker_->violations().empty()) {
       Log::Error(fmt::format("autoplay: {} session check(s) failed (the lines above)",
                              checker_->violations().size()));
       status = 1;

@@ -19,6 +19,9 @@ struct RunGameHooks {
   int autoplayRunsAgainstTheWay = 0;
   // Called after every frame with the running engine.
   std::function<void(Platform::Engine&)> afterFrame;
+  // A bot session is held to the session checks (devtools/session_checker.h); a test that
+  // breaks the game's rules on purpose turns them off.
+  bool checkSession = true;
 };
 
 // The program's exit code: 0, or 1 after an error (logged) or an autoplay session that did not

@@ -79,6 +79,7 @@ TEST(BadMessages, WrongPayloadsOnEveryCodeAndAThrowingListenerAreLoggedAndTheGam
   int levelAfter = 0;  // the stored level right after them
   PlayState last = PlayState::Wait;
   RunGameHooks hooks;
+  hooks.checkSession = false;  // the sends below break its rules on purpose
   hooks.afterFrame = [&](Platform::Engine&) {
     Message::MessageManager& bus = Message::MessageManager::Instance();
     if (!registered) {
