@@ -13,6 +13,9 @@ WHITE = [1, 1, 1, 1]
 GOLD = [1.0, 0.84, 0.25, 1]
 CAPTION = "UI/Materials/CaptionText"
 PROMPT = "UI/Materials/PromptText"
+# Labels over the world (the growth bar's title and sign) cross the white road and the sky:
+# a wide dark outline keeps them readable on any ground.
+OVER_WORLD = "UI/Materials/WorldLabelText"
 MIDDLE_LEFT = 3
 
 
@@ -91,8 +94,8 @@ RUNNING = window("Running", [
         node("ProgressImage", [rect(pos=(0, -28), size=(276, 32)),
                                image([0.35, 0.95, 0.45, 1], "UI/Textures/Bar", imageType=1,
                                      fillMethod=0, fillOrigin=0, fillAmount=0)]),
-        label("ProgressTitle", "Common", 46, (0, 24), (320, 60)),
-        label("ProgressText", "+10", 64, (0, 92), (260, 84), [0, 1, 0, 1]),
+        label("ProgressTitle", "Common", 46, (0, 24), (320, 60), material=OVER_WORLD),
+        label("ProgressText", "+10", 64, (0, 92), (260, 84), [0, 1, 0, 1], material=OVER_WORLD),
     ]),
     label("Tip", "TAP AND HOLD!", 92, (0, -420), (1000, 150), [1, 0.93, 0.35, 1],
           material=PROMPT, rich=True),

@@ -23,9 +23,6 @@ void Corners(const glm::mat4& toScreen, const UiRect& r, glm::vec2 (&out)[4]) {
   for (int i = 0; i < 4; ++i) out[i] = glm::vec2(toScreen * glm::vec4(local[i], 0.0f, 1.0f));
 }
 
-// Element texture coordinates have v up; textures keep their first row at v = 0.
-glm::vec2 FlipV(glm::vec2 uv) { return {uv.x, 1.0f - uv.y}; }
-
 }  // namespace
 
 class CanvasRenderer::Visitor final : public CanvasDrawVisitor {
@@ -40,8 +37,8 @@ class CanvasRenderer::Visitor final : public CanvasDrawVisitor {
       const Image::Visible part = image->VisiblePart();
       if (part.rect.size.x <= 0 || part.rect.size.y <= 0) return;
       Corners(toScreen, part.rect, corners);
-      list_.AddQuad(UiDrawKind::Image, image->sprite(), nullptr, corners, FlipV(part.uv.min),
-                    FlipV(part.uv.max()), graphic.color());
+      list_.AddQuad(UiDrawKind::Image, image->sprite(), nullptr, corners, part.uv.min,
+                    part.uv.max(), graphic.color());
     } else if (auto* text = dynamic_cast<Text*>(&graphic)) {
       SdfFont* font = owner_.font();
       if (!font || text->text().empty()) return;
@@ -52,9 +49,8 @@ class CanvasRenderer::Visitor final : public CanvasDrawVisitor {
                               text->alignment(), rect.rect(), text->color(), owner_.glyphs_);
       for (const PlacedGlyph& g : owner_.glyphs_) {
         Corners(toScreen, g.rect, corners);
-        // The rect's lower left samples the glyph's last atlas row.
-        list_.AddQuad(UiDrawKind::Text, font->atlas(), material, corners, {g.uvMin.x, g.uvMax.y},
-                      {g.uvMax.x, g.uvMin.y}, g.color);
+        list_.AddQuad(UiDrawKind::Text, font->atlas(), material, corners, g.uvMin, g.uvMax,
+                      g.color);
       }
     }
   }
@@ -66,8 +62,8 @@ class CanvasRenderer::Visitor final : public CanvasDrawVisitor {
     glm::vec2 corners[4];
     Corners(sprite.transform().localToWorldMatrix(), local, corners);
     const UiRect uv = sprite.uvRect();
-    list_.AddQuad(UiDrawKind::Image, sprite.texture(), nullptr, corners, FlipV(uv.min),
-                  FlipV(uv.max()), sprite.color());
+    list_.AddQuad(UiDrawKind::Image, sprite.texture(), nullptr, corners, uv.min, uv.max(),
+                  sprite.color());
   }
 
  private:

@@ -22,7 +22,7 @@ class SdfFont;
 
 struct PlacedGlyph {
   UiRect rect;             // local units
-  glm::vec2 uvMin, uvMax;  // atlas coordinates of the rect's upper-left and lower-right
+  glm::vec2 uvMin, uvMax;  // atlas coordinates of the rect's lower-left and upper-right
   glm::vec4 color{1.0f};
 };
 

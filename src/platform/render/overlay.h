@@ -15,7 +15,7 @@ class Material;
 class Texture;
 
 // A corner of a canvas quad: screen pixels (origin at the lower left), texture coordinates
-// (v = 0 at the texture's first row) and a colour.
+// (v up: v = 0 at the picture's bottom row) and a colour.
 struct UiVertex {
   glm::vec2 position{0.0f};
   glm::vec2 uv{0.0f};

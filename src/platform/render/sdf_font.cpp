@@ -80,9 +80,10 @@ SdfGlyph SdfFont::Bake(char32_t codepoint) {
   glyph.size = {static_cast<float>(width), static_cast<float>(height)};
   // stb gives the top-left corner with y down; keep the lower-left with y up.
   glyph.offset = {static_cast<float>(xoff), -static_cast<float>(yoff + height)};
+  // The atlas's rows run from the top, its texture coordinates from the bottom.
   const float texel = 1.0f / static_cast<float>(kAtlasSize);
-  glyph.uvMin = glm::vec2(shelfX_, shelfY_) * texel;
-  glyph.uvMax = glm::vec2(shelfX_ + width, shelfY_ + height) * texel;
+  glyph.uvMin = glm::vec2(shelfX_, kAtlasSize - shelfY_ - height) * texel;
+  glyph.uvMax = glm::vec2(shelfX_ + width, kAtlasSize - shelfY_) * texel;
   shelfX_ += width + 1;
   shelfHeight_ = std::max(shelfHeight_, height);
   return glyph;

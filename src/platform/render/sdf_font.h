@@ -25,8 +25,8 @@ class Texture;
 struct SdfGlyph {
   glm::vec2 offset{0.0f};  // the bitmap's lower-left corner from the pen, y up
   glm::vec2 size{0.0f};    // bitmap size; zero for a blank glyph (a space)
-  glm::vec2 uvMin{0.0f};   // in the atlas (v = 0 at its first row): upper-left texel corner
-  glm::vec2 uvMax{0.0f};
+  glm::vec2 uvMin{0.0f};   // in the atlas (v up): the bitmap's lower-left corner
+  glm::vec2 uvMax{0.0f};   // and its upper-right one
   float advance = 0;
 };
 

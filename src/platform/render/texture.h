@@ -1,6 +1,7 @@
 #pragma once
 // A texture: RGBA8 pixels, rows from the top. Loaded from PNG files or made in code. An Alpha8
 // texture keeps one byte a texel and samples as white with that alpha (a glyph atlas).
+// Wherever it is drawn, texture coordinates run v up: uv (0, 0) is the picture's lower left.
 
 #include <cstdint>
 #include <vector>

@@ -35,29 +35,40 @@ void Downsample(const std::uint8_t* source, int width, int height, int channels,
   }
 }
 
-// Uploads the texture and its whole mip chain to the bound texture name.
+// The rows of an image in the opposite order: a texture keeps its top row first, GL takes the
+// first row given as t = 0, the bottom of a v-up texture coordinate.
+void BottomRowFirst(const Texture& texture, std::vector<std::uint8_t>& out) {
+  const std::size_t row = static_cast<std::size_t>(texture.width()) * texture.bytesPerTexel();
+  const int height = texture.height();
+  out.resize(row * height);
+  const std::uint8_t* source = texture.rgba().data();
+  for (int y = 0; y < height; ++y)
+    std::copy_n(source + row * (height - 1 - y), row, out.data() + row * y);
+}
+
+// Uploads the texture and its whole mip chain to the bound texture name, bottom row first, so
+// that uv (0, 0) is the picture's lower left, as on meshes and canvas elements.
 void UploadMipmapped(const Texture& texture) {
   const bool alpha = texture.format() == TextureFormat::Alpha8;
   const GLint internal = alpha ? GL_R8 : GL_RGBA8;
   const GLenum layout = alpha ? GL_RED : GL_RGBA;
   const int channels = texture.bytesPerTexel();
   int width = texture.width(), height = texture.height();
+  std::vector<std::uint8_t> level, next;
+  BottomRowFirst(texture, level);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, layout, GL_UNSIGNED_BYTE,
-               texture.rgba().data());
+               level.data());
   const GLint swizzle[4] = {alpha ? GL_ONE : GL_RED, alpha ? GL_ONE : GL_GREEN,
                             alpha ? GL_ONE : GL_BLUE, alpha ? GL_RED : GL_ALPHA};
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-  std::vector<std::uint8_t> level, next;
-  const std::uint8_t* source = texture.rgba().data();
   for (int i = 1; width > 1 || height > 1; ++i) {
-    Downsample(source, width, height, channels, next);
+    Downsample(level.data(), width, height, channels, next);
     width = std::max(1, width / 2);
     height = std::max(1, height / 2);
     glTexImage2D(GL_TEXTURE_2D, i, internal, width, height, 0, layout, GL_UNSIGNED_BYTE,
                  next.data());
     level.swap(next);
-    source = level.data();
   }
 }
 
@@ -144,7 +155,6 @@ GLuint GlTextureCache::Get(const std::shared_ptr<Texture>& texture, std::uint64_
       static_cast<std::size_t>(texture->width()) * texture->height() * texture->bytesPerTexel())
     throw std::runtime_error("texture '" + texture->assetPath() + "': fewer pixels than its size");
   glBindTexture(GL_TEXTURE_2D, e.id);
-  // Rows come from the top; GL samples v = 0 at the first row, so uv (0, 0) is the top left.
   UploadMipmapped(*texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
