@@ -126,8 +126,10 @@ TEST(BadMessages, WrongPayloadsOnEveryCodeAndAThrowingListenerAreLoggedAndTheGam
   EXPECT_EQ(log.Count(Level::Error, "a listener that always fails"),
             static_cast<std::size_t>(pickups));
   // The codes that carry no value act as sent (9 NextLevel moves on a level, 107 Success and
-  // 106 Fail show their windows), and the bot plays on from there to two real wins.
-  EXPECT_EQ(winsAfter, 2);
+  // 106 Fail show their windows), and the bot plays on from there to two real wins. The windows
+  // the bad sends showed each take one of the bot's later presses, wherever in a run it falls;
+  // one that falls on a real win moves on without the bot's tap, so that win is not the bot's.
+  EXPECT_GE(winsAfter, 2);
   EXPECT_GE(Platform::KeyValueStore::Shared().GetInt("QRVLevel"), levelAfter + 2);
   ResetGameSingletons();
   Platform::KeyValueStore::CloseShared();

@@ -102,6 +102,7 @@ TEST(RunTrace, OneRunFollowsTheRoadOfARunInOrder) {
 
   ASSERT_LT(bank, trace.size()) << "the road of a run is incomplete in the trace";
   EXPECT_LT(pickup, gate) << "a pickup is met before the way-choosing gate";
+  EXPECT_GT(Next(trace, 0, Code(4)), walk) << "a coin is touched before the run starts";
   EXPECT_EQ(trace[gate].payload.at("value").get<int>() < 0, true) << "the swim gate";
   EXPECT_EQ(trace[accepted].payload, trace[judged].payload);
   EXPECT_EQ(trace[launch].code, 802);

@@ -7,6 +7,7 @@
 
 #include "platform/app/random.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/scene/instantiate.h"
 #include "runner_fixture.h"
 
 namespace Quorvel::Behaviour {
@@ -194,6 +195,83 @@ TEST_F(LevelBehaviourTest, InitLetsHiddenPiecesBeDrawnAgain) {
   Apply({10});
   EXPECT_EQ(body->Indexs, std::vector<int>{0});
   EXPECT_TRUE(body->Maos[0]->activeSelf());
+}
+
+// The runner as the game loads it: every part that grows keeps the shape it is authored with
+// once fully grown, whichever way the runner grows.
+class RealRunnerBodyTest : public Testing::RunnerTest {
+ protected:
+  void SetUp() override {
+    RunnerTest::SetUp();
+    prefab = assets().LoadPrefab("Runner/Runner");
+    ASSERT_NE(prefab, nullptr);
+    GameObject& instance = Platform::Instantiate(*prefab);
+    root = &instance.transform();
+    body = instance.GetComponentInChildren<LevelBehaviour>();
+    ASSERT_NE(body, nullptr);
+    Frames(1);
+  }
+  // The lengths of a renderer's axes in the body's space: its shape, whatever the animation
+  // turns.
+  static glm::vec3 Shape(const Platform::Transform& t, const Platform::Transform& bodyRoot) {
+    const glm::mat4 m = glm::inverse(bodyRoot.localToWorldMatrix()) * t.localToWorldMatrix();
+    return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+            glm::length(glm::vec3(m[2]))};
+  }
+  static std::string PathBelow(const Platform::Transform& t, const Platform::Transform& top) {
+    std::string path = t.gameObject().name();
+    for (const Platform::Transform* p = t.parent(); p && p != &top; p = p->parent())
+      path = p->gameObject().name() + "/" + path;
+    return path;
+  }
+  // Checks every shown renderer of the grown parts against the same renderer of the prefab;
+  // returns how many it checked.
+  int ExpectAuthoredShapes(const LevelBehaviour::Group& grown) {
+    const Platform::Transform& bodyNow = *root->Find("Runner/Render/Model/Body");
+    const Platform::Transform& bodyAuthored = *prefab->transform().Find("Runner/Render/Model/Body");
+    int checked = 0;
+    for (const LevelBehaviour::Object& part : grown) {
+      if (!part->activeInHierarchy()) continue;
+      for (const Platform::MeshRenderer* r :
+           part->GetComponentsInChildren<Platform::MeshRenderer>()) {
+        const std::string path = PathBelow(r->transform(), bodyNow);
+        const Platform::Transform* authored = bodyAuthored.Find(path);
+        if (!authored) {
+          ADD_FAILURE() << path << " is not in the prefab";
+          continue;
+        }
+        const glm::vec3 now = Shape(r->transform(), bodyNow);
+        const glm::vec3 want = Shape(*authored, bodyAuthored);
+        EXPECT_LT(glm::length(now - want), 1e-4f)
+            << path << " is " << now.x << " x " << now.y << " x " << now.z << ", authored "
+            << want.x << " x " << want.y << " x " << want.z;
+        ++checked;
+      }
+    }
+    return checked;
+  }
+
+  GameObject* prefab = nullptr;
+  Platform::Transform* root = nullptr;
+  LevelBehaviour* body = nullptr;
+};
+
+TEST_F(RealRunnerBodyTest, FullyGrownFormsKeepTheirPartsShapes) {
+  Platform::Random::Seed(3);
+  for (int v = 10; v <= 200; v += 10) body->Transformation(v);
+  Frames(30);  // the growth tweens end
+  LevelBehaviour::Group fly = body->Maos;
+  fly.push_back(body->FlyWings);
+  EXPECT_GE(ExpectAuthoredShapes(fly), 3);
+  EXPECT_TRUE(body->FlyWings->activeSelf());
+  EXPECT_FALSE(body->Indexs.empty());
+
+  body->Init();
+  for (int v = -10; v >= -200; v -= 10) body->Transformation(v);
+  Frames(30);
+  LevelBehaviour::Group swim = body->SwimGrow2;
+  swim.push_back(body->SwimGrow3);
+  EXPECT_EQ(ExpectAuthoredShapes(swim), 3);
 }
 
 }  // namespace

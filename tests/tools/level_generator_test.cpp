@@ -64,6 +64,11 @@ TEST(LevelGenerator, RefusesLayoutsThatCannotMakeASoundLevel) {
        [](LevelLayout& s) {
          s.coins.push_back({0, 0, 3});
        }},
+      // L1's runner starts 2.36 m along its path; a coin 0.64 m on is touched while it waits.
+      {"a coin within reach of the start",
+       [](LevelLayout& s) {
+         s.coins.push_back({3, 0, 1});
+       }},
       {"a course of one point", [](LevelLayout& s) { s.points.resize(1); }},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "flow/config.h"
 #include "platform/path/spline_path.h"
 #include "platform/scene/euler.h"
 #include "platform/scene/game_object.h"
@@ -17,9 +18,22 @@ using Platform::SplinePath;
 // The runner's origin rides 0.9 above its feet (its render child sits at -0.9), so the road
 // and everything standing on it are 0.9 below the path.
 constexpr float kFeet = -0.9f;
-constexpr float kLaneWidth = 1.2f;
-constexpr float kGateOffset = 1.1f;
 constexpr int kBoards = 10;
+
+// How far things reach, from the prefabs: the runner's trigger box (Runner/Runner) is 1.0
+// wide and deep, coins (World/Coin) have a radius of 0.5, pickups (World/ItemFly, ItemSwim)
+// 0.7, and gates (World/Gate, ChooseFly, ChooseSwim) are 2.0 wide and 0.4 deep.
+constexpr float kRunnerHalf = 0.5f;
+constexpr float kCoinRadius = 0.5f;
+constexpr float kPickupRadius = 0.7f;
+constexpr float kGateHalfWidth = 1.0f;
+constexpr float kGateHalfDepth = 0.2f;
+// Room to spare at the start and between a runner that does not steer and the side lanes.
+constexpr float kClearance = 0.2f;
+// Side lanes and side gates stand just out of reach of a runner in the middle of the road, so
+// that it takes a steer to meet them and no pair of them is met at once.
+constexpr float kLaneWidth = kRunnerHalf + kPickupRadius + kClearance;
+constexpr float kGateOffset = kRunnerHalf + kGateHalfWidth + kClearance;
 
 Json V(const glm::vec3& v) { return Vec(v.x, v.y, v.z); }
 
@@ -136,7 +150,8 @@ Json Particles(const std::string& name, const glm::vec3& position, const glm::ve
 
 class LevelBuilder {
  public:
-  explicit LevelBuilder(const LevelLayout& layout) : layout_(layout), course_(CoursePoints(layout)) {
+  explicit LevelBuilder(const LevelLayout& layout)
+      : layout_(layout), course_(CoursePoints(layout)) {
     rampStart_ = course_.DistanceTo(layout.points.back());
     end_ = course_.At(course_.length());
     finishForward_ = layout.axis == FinishAxis::MinusZ ? glm::vec3(0, 0, -1) : glm::vec3(1, 0, 0);
@@ -166,7 +181,8 @@ class LevelBuilder {
       throw std::invalid_argument("level " + layout.name + ": the course needs two points");
     std::vector<glm::vec3> points = layout.points;
     const glm::vec3 last = points.back();
-    const glm::vec3 f = layout.axis == FinishAxis::MinusZ ? glm::vec3(0, 0, -1) : glm::vec3(1, 0, 0);
+    const glm::vec3 f =
+        layout.axis == FinishAxis::MinusZ ? glm::vec3(0, 0, -1) : glm::vec3(1, 0, 0);
     const float h = layout.rampHeight, r = layout.rampLength, pad = layout.padLength;
     // A ramp that eases up and a level pad, so the launch starts level along the axis.
     points.push_back(last + f * (r * 0.5f) + glm::vec3(0, h * 0.5f, 0));
@@ -181,20 +197,29 @@ class LevelBuilder {
     if (glm::length(glm::normalize(d) - finishForward_) > 1e-3f)
       throw std::invalid_argument("level " + layout_.name +
                                   ": the course must end running along its finish axis");
-    auto before = [&](float at, const char* what) {
-      if (at < 3.0f || at > judge_ - 2.0f)
+    // The runner waits at its start until the run begins: whatever it touches there, or
+    // whatever stands behind it, is lost.
+    const float start = Data::Config::StartPosition * course_.length() + kRunnerHalf + kClearance;
+    auto before = [&](float at, float reach, const char* what) {
+      if (at - reach < start)
+        throw std::invalid_argument("level " + layout_.name + ": " + what + " at " +
+                                    std::to_string(at) +
+                                    " m is behind the runner's start or within its reach (it "
+                                    "may stand from " +
+                                    std::to_string(start + reach) + " m on)");
+      if (at > judge_ - 2.0f)
         throw std::invalid_argument("level " + layout_.name + ": " + what + " at " +
                                     std::to_string(at) + " m is off the course before the judge");
     };
     for (const PickupRow& p : layout_.pickups) {
-      before(p.at, "a pickup");
-      before(p.at + p.spacing * static_cast<float>(p.count - 1), "a pickup");
+      before(p.at, kPickupRadius, "a pickup");
+      before(p.at + p.spacing * static_cast<float>(p.count - 1), kPickupRadius, "a pickup");
     }
     for (const CoinRow& c : layout_.coins) {
-      before(c.at, "a coin");
-      before(c.at + c.spacing * static_cast<float>(c.count - 1), "a coin");
+      before(c.at, kCoinRadius, "a coin");
+      before(c.at + c.spacing * static_cast<float>(c.count - 1), kCoinRadius, "a coin");
     }
-    for (const GateGroup& g : layout_.gates) before(g.at, "a gate");
+    for (const GateGroup& g : layout_.gates) before(g.at, kGateHalfDepth, "a gate");
     if (layout_.gates.empty() || layout_.gates.front().kind != GateKind::Choose)
       throw std::invalid_argument("level " + layout_.name + ": the way-choosing gates come first");
     for (std::size_t i = 1; i < layout_.gates.size(); ++i)
@@ -328,7 +353,8 @@ class LevelBuilder {
         Json::array({FinishArch(Beyond(rowMiddle + rowLength * 0.5f, 0, bottom + 0.2f))}));
     for (int m = 1; m <= kBoards; ++m) {
       const glm::vec3 scale = AxisBox(layout_.axis, s - 0.02f, 7.0f, 0.2f);
-      Json board = Object(std::to_string(m), Beyond(layout_.flyGap + s * (m - 1), 0, bottom + 0.3f));
+      Json board =
+          Object(std::to_string(m), Beyond(layout_.flyGap + s * (m - 1), 0, bottom + 0.3f));
       board["transform"]["scale"] = V(scale);
       board["components"] =
           Json::array({Mesh("Cube", BoardBodyMaterial(true, m)), {{"type", "BoxCollider"}}});
