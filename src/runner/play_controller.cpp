@@ -91,6 +91,7 @@ void PlayController::AfterEnd(const Msg& msg) {
 }
 
 void PlayController::ReTry(const Msg&) {
+  HoldStill();
   continue_ = false;
   isClicked = false;
   isSwimPoint = false;
@@ -143,6 +144,8 @@ float PlayController::GetNeedTime() {
 
 void PlayController::OnUpdate() {
   const PlayStateManager& states = PlayStateManager::Instance();
+  // Off the finale the path carries the runner; a push out of a board must not carry over.
+  if (states.curState() != PlayState::Fly && states.curState() != PlayState::Swim) HoldStill();
   if (states.curState() == PlayState::Walk) WalkBlock();
   if (states.curState() == PlayState::Fail) FailBlock();
   if (states.curState() == PlayState::EndWait) EndWaitBlock();
@@ -181,6 +184,14 @@ void PlayController::EndWaitBlock() {
 }
 
 void PlayController::Launch() {
+  SceneBehaviour& layout = Layout();
+  if (layout.Positions.empty()) {
+    // Nothing to aim at: no finale, and the run still ends.
+    Util::Tools::Extend::Error("PlayController: level '" + layout.gameObject().name() +
+                               "' has no boards to aim at; the run ends with multiplier 1");
+    Completed();
+    return;
+  }
   // The parent stays where it is; from now on the runner itself is moved.
   Follower().SetPath(nullptr);
   MessageManager& bus = MessageManager::Instance();
@@ -211,6 +222,10 @@ bool PlayController::FlyBlock() {
   const bool held = Held(Input::Current());
   const float step = held ? EndSpeed : StartSpeed;
   ResetRender();
+  if (MissedTheRow(Way::Fly)) {
+    EndOnNearestBoard(Way::Fly);
+    return false;
+  }
   Transform& t = transform();
   const glm::vec3 p = t.position();
   if (forword == "z") {
@@ -236,6 +251,10 @@ void PlayController::SwimBlock() {
     once = true;
     DownSwim();
     if (!isSwimPoint) return;
+  }
+  if (MissedTheRow(Way::Swim)) {
+    EndOnNearestBoard(Way::Swim);
+    return;
   }
   Transform& t = transform();
   const glm::vec3 p = t.position();
@@ -300,9 +319,75 @@ void PlayController::Touch(Platform::GameObject& board) {
 
 void PlayController::Completed(int mul) {
   if (mul == 10) Layout().PlayBXFX(Manager::GameManager::Instance().way);
+  HoldStill();
   Follower().speed = 0;
   PlayStateManager::Instance().Switch(PlayState::Success);
   MessageManager::Instance().SendMsg(static_cast<int>(PlayState::Success), mul);
+}
+
+std::vector<Transform*> PlayController::Boards(Way way) {
+  SceneBehaviour& layout = Layout();
+  const bool fly = way == Way::Fly;
+  const Transform* row =
+      (fly ? layout.FlyGO : layout.SwimGO).Require().transform().Find(fly ? "FlyMul" : "SwimMul");
+  std::vector<Transform*> boards;
+  if (!row) return boards;
+  for (int i = 1; i < row->childCount(); ++i) boards.push_back(&row->GetChild(i));
+  return boards;
+}
+
+bool PlayController::MissedTheRow(Way way) const {
+  const std::vector<Transform*> boards = Boards(way);
+  if (boards.empty()) return false;
+  glm::vec3 low = boards.front()->position(), high = low;
+  for (const Transform* b : boards) {
+    low = glm::min(low, b->position());
+    high = glm::max(high, b->position());
+  }
+  const glm::vec3 p = transform().position();
+  if (way == Way::Fly) return p.y < low.y - kMissedRow;
+  // The swim advances along -z on the "z" axis and along +x on the "x" axis.
+  if (forword == "z") return p.z < low.z - kMissedRow;
+  if (forword == "x") return p.x > high.x + kMissedRow;
+  return false;
+}
+
+Transform* PlayController::NearestBoard(const std::vector<Transform*>& boards,
+                                        const glm::vec3& point) {
+  Transform* nearest = nullptr;
+  float best = 0;
+  for (Transform* b : boards) {
+    if (!Multiplier(b->gameObject().name())) continue;
+    const glm::vec3 d = b->position() - point;
+    const float distance = glm::dot(d, d);
+    if (!nearest || distance < best) {
+      nearest = b;
+      best = distance;
+    }
+  }
+  return nearest;
+}
+
+void PlayController::EndOnNearestBoard(Way way) {
+  const std::string level = Layout().gameObject().name();
+  Transform* board = NearestBoard(Boards(way), transform().position());
+  if (!board) {
+    Util::Tools::Extend::Error("PlayController: the runner missed the boards of level '" + level +
+                               "' and none is named by a multiplier; the run ends with 1");
+    Completed();
+    return;
+  }
+  Util::Tools::Extend::Warn("PlayController: the runner missed every board of level '" + level +
+                            "'; the run ends on the nearest, board '" + board->gameObject().name() +
+                            "'");
+  Touch(board->gameObject());
+}
+
+void PlayController::HoldStill() {
+  if (auto* body = gameObject().GetComponent<Platform::Rigidbody>()) {
+    body->useGravity = false;
+    body->velocity = glm::vec3(0.0f);
+  }
 }
 
 void PlayController::OnCollisionEnter(const Platform::Collision& collision) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/message/msg.h"
+#include "flow/enums.h"
 #include "platform/path/path_follower.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/component_registry.h"
@@ -32,6 +33,9 @@ class PlayController final : public Platform::Component {
   static constexpr float kDiveDepth = 12.0f;
   static constexpr float kBlinkSeconds = 0.2f;
   static constexpr int kGrowthPerBoard = 20;
+  // How far past its row of boards (below it in the flight, beyond it along the swim) the
+  // runner has missed every board for certain, in world units from the boards' centres.
+  static constexpr float kMissedRow = 3.0f;
   static constexpr const char* kChazi = "chazi";
 
   Platform::Ref<Platform::PathFollower> splineController;
@@ -64,6 +68,10 @@ class PlayController final : public Platform::Component {
   // Starts the dive of the swim finale on the engine's routine runner.
   void DownSwim();
   void Completed(int mul = 1);
+  // The board of `boards` with a multiplier for a name that lies nearest to `point`; nullptr
+  // when none has one.
+  static Platform::Transform* NearestBoard(const std::vector<Platform::Transform*>& boards,
+                                           const glm::vec3& point);
 
   // A board's multiplier: its object name in decimal digits; nullopt otherwise.
   static std::optional<int> Multiplier(std::string_view name);
@@ -87,6 +95,15 @@ class PlayController final : public Platform::Component {
   void SendCost() const;
   // Blinks the board and completes with its multiplier (a bad name is logged).
   void Touch(Platform::GameObject& board);
+  // The boards of the finish of `way`, in row order.
+  static std::vector<Platform::Transform*> Boards(Enum::Way way);
+  // True when the runner has passed the boards of `way`'s finish without touching one: below
+  // the flight's row, beyond the swim's along its advance. The finale would go on for ever.
+  bool MissedTheRow(Enum::Way way) const;
+  // Ends a finale that missed its row on the board nearest to the runner.
+  void EndOnNearestBoard(Enum::Way way);
+  // No velocity and no gravity: the body never moves the runner by itself outside a finale.
+  void HoldStill();
 
   Platform::PathFollower& Follower() const { return splineController.Require(); }
   Platform::Transform& Render() const { return transform().GetChild(1); }

@@ -65,11 +65,7 @@ int SceneManager::TemplateIndex(int curLevel, int count) {
 }
 
 void SceneManager::CreateScene() {
-  if (GameObject* old = scene.get()) {
-    Extend::Destory(*old, 0);
-    sceneBehaviour = nullptr;
-  }
-
+  // The new level is checked first: a refused one leaves the old level in place.
   LevelManager& levels = LevelManager::Instance();
   const int index = TemplateIndex(levels.curLevel(), static_cast<int>(levels.Levels.size()));
   const GameObject* level = levels.Levels[static_cast<std::size_t>(index)].get();
@@ -77,6 +73,11 @@ void SceneManager::CreateScene() {
     throw MissingReferenceError("SceneManager: level template " + std::to_string(index) +
                                 " is missing");
   RequireBoards(*level);
+
+  if (GameObject* old = scene.get()) {
+    Extend::Destory(*old, 0);
+    sceneBehaviour = nullptr;
+  }
   GameObject& instance = Extend::Instantiate(*level, glm::vec3(0), glm::vec3(0));
   scene = &instance;
 

@@ -103,13 +103,17 @@ TEST_F(BadBoardTest, TheFlightGoesOnPastABadlyNamedBoardAndTheRunSucceeds) {
   }
 }
 
-// Under water the boards stand one above another: the swim passes the bad one, keeps looking
-// and stays in its finale, logging every frame the ray meets it within reach.
-TEST_F(BadBoardTest, TheSwimLogsABadlyNamedBoardAndStaysInItsFinale) {
+// Under water the boards stand one above another: the swim passes the bad one, logging every
+// frame the ray meets it within reach, and once past the row it ends on the nearest board that
+// has a multiplier for a name, never staying in its finale.
+TEST_F(BadBoardTest, TheSwimLogsABadlyNamedBoardAndEndsPastTheRowOnTheNearestOther) {
   Platform::Log::Capture log;
-  EXPECT_FALSE(Play(Way::Swim, 1, "3x", false));
-  EXPECT_EQ(State(), PlayState::Swim);
+  const std::optional<int> multiplier = Play(Way::Swim, 1, "3x", false);
   EXPECT_GE(log.Count(Level::Error, "board '3x' is not named by a multiplier"), 1u);
+  ASSERT_TRUE(multiplier) << "the swim never ended";
+  EXPECT_EQ(*multiplier, 2);
+  EXPECT_EQ(State(), PlayState::Success);
+  EXPECT_EQ(log.Count(Level::Warning, "the run ends on the nearest, board '2'"), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "flow/game_manager.h"
 #include "platform/physics/colliders.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/scene/euler.h"
 #include "runner/camera_ctrl.h"
 #include "runner/light_behaviour.h"
@@ -32,6 +33,7 @@ class CameraCtrlTest : public Testing::RunnerTest {
     runner = &Make("Runner", follower);
     runner->SetTag("Player");
     runner->transform().SetLocalPosition({0.7f, 0, 0});
+    runner->AddComponent<Platform::Rigidbody>().useGravity = false;
     idle = &Point("IdlePoint", {0, 6, -8}, {20, 0, 0});
     walk = &Point("WalkPoint", {0, 4, -6}, {15, 0, 0});
     fly = &Point("FlyPoint", {0, 9, -3}, {50, 0, 0});
@@ -40,6 +42,9 @@ class CameraCtrlTest : public Testing::RunnerTest {
     ctrl->IdlePoint = idle;
     ctrl->WalkPoint = walk;
     ctrl->FlyPoint = fly;
+    auto& volume = rig.AddComponent<Platform::SphereCollider>();
+    volume.SetTrigger(true);
+    volume.SetRadius(0.3f);
     rig.SetActive(true);
   }
   Transform& Point(const char* name, glm::vec3 local, glm::vec3 euler) {
@@ -49,6 +54,20 @@ class CameraCtrlTest : public Testing::RunnerTest {
     return t;
   }
   Transform& Rig() { return ctrl->transform(); }
+  GameObject& Volume(const char* name, glm::vec3 at, bool trigger) {
+    GameObject& o = Make(name);
+    o.transform().SetPosition(at);
+    auto& box = o.AddComponent<Platform::BoxCollider>();
+    box.SetSize(glm::vec3(10));
+    box.SetTrigger(trigger);
+    return o;
+  }
+  // Moves the runner so that the rig riding on it arrives at `target`; one frame.
+  void RigTo(const glm::vec3& target) {
+    Transform& t = runner->transform();
+    t.SetPosition(t.position() + target - Rig().position());
+    Frames(1);
+  }
   static void EndWait(bool press) {
     MessageManager::Instance().SendMsg(static_cast<int>(PlayState::EndWait), press);
   }
@@ -100,18 +119,20 @@ TEST_F(CameraCtrlTest, SwimFinishMovesNothingAndOnlyWaterInTheSwimTurnsTheLookOn
   EXPECT_EQ(Round(Rig().position()), Round(before));
   EXPECT_EQ(Rig().parent(), &runner->transform());
 
-  GameObject& water = Make("Water");
+  // Through the physics world: the rig's trigger, now riding on the runner's body, meets the
+  // level's static volumes.
+  GameObject& water = Volume("Water", {0, -40, 0}, true);
   water.SetTag("Water");
-  auto& volume = water.AddComponent<Platform::BoxCollider>();
-  GameObject& rock = Make("Rock");
-  auto& solid = rock.AddComponent<Platform::BoxCollider>();
+  GameObject& rock = Volume("Rock", {0, -80, 0}, false);
+  const glm::vec3 away = Rig().position();
   SetState(PlayState::Walk);
-  ctrl->OnTriggerEnter(volume);
+  RigTo(water.transform().position());
   EXPECT_FALSE(look->activeSelf());
+  RigTo(away);
   SetState(PlayState::Swim);
-  ctrl->OnTriggerEnter(solid);
+  RigTo(rock.transform().position());
   EXPECT_FALSE(look->activeSelf());
-  ctrl->OnTriggerEnter(volume);
+  RigTo(water.transform().position());
   EXPECT_TRUE(look->activeSelf());
   MessageManager::Instance().SendMsg(static_cast<int>(MessageType::NextLevel));
   EXPECT_FALSE(look->activeSelf());

@@ -1,12 +1,14 @@
 // The finer rules of the finale on the real runner and level 1 (boards along -z): the step
 // that holding or releasing picks and the Cost of held frames only, the dive's length, the
-// gravity ray's and the swim ray's reach, and the celebration of the tenth board.
+// gravity ray's and the swim ray's reach, the celebration of the tenth board, the end of a
+// finale that missed its row, and a finish without boards.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "e2e/run_fixture.h"
+#include "platform/log/log.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
 #include "runner/play_controller.h"
@@ -21,6 +23,7 @@ using Enum::PlayState;
 using Enum::Way;
 using Message::MessageManager;
 using Platform::GameObject;
+using Platform::Log::Level;
 
 constexpr int kGrowth = 60;
 
@@ -31,16 +34,15 @@ class FinaleRulesTest : public RunTest {
     LoadLevel(1);
   }
   // A new engine, bus and run state on level 1, for the next case.
-  void Fresh() {
+  void Fresh(int level = 1) {
     In().Lift();
     MessageManager::Instance().Clear();
     Manager::PlayStateManager::Instance().Switch(PlayState::Wait);
     RestartWith(AssetsDir());
-    LoadLevel(1);
+    LoadLevel(level);
   }
-  // The runner at the end of the path with growth ±60 in `way`, launched by a press that
-  // stays down.
-  void Launch(Way way) {
+  // The runner waiting at the end of the path with growth ±60 in `way`.
+  void ToTheEnd(Way way) {
     TapToStart();  // the start window is gone, so presses reach the finale only
     MessageManager& bus = MessageManager::Instance();
     bus.SendMsg(static_cast<int>(MessageType::ChooseWay), way == Way::Fly ? 1 : -1);
@@ -51,9 +53,17 @@ class FinaleRulesTest : public RunTest {
     engine().StepFixed();
     ASSERT_EQ(State(), PlayState::EndWait);
     padY = Runner().position().y;
+  }
+  // Then launched by a press that stays down.
+  void Launch(Way way) {
+    ToTheEnd(way);
     In().Press({540, 300});
     engine().StepFixed();
     ASSERT_EQ(State(), way == Way::Fly ? PlayState::Fly : PlayState::Swim);
+  }
+  Platform::Transform& Board(Way way, const std::string& name) {
+    const std::string row = way == Way::Fly ? "FlyGO/FlyMul/" : "SwimGO/SwimMul/";
+    return *Manager::SceneManager::Instance().scene->transform().Find(row + name);
   }
   // Launched in the swim, stepped until the dive has reached its depth; the frames it took.
   int Dive() {
@@ -194,6 +204,101 @@ TEST_F(FinaleRulesTest, OnlyTheTenthBoardCelebrates) {
     EXPECT_EQ(Follower().speed, 0.0f);
     EXPECT_EQ((c.way == Way::Fly ? layout.SkyBXFX : layout.SwimBXFX)->isPlaying(), c.celebrates);
     EXPECT_FALSE((c.way == Way::Fly ? layout.SwimBXFX : layout.SkyBXFX)->isPlaying());
+  }
+}
+
+// A finale that has passed its row without touching a board ends on the nearest one with a
+// multiplier for a name: below the flight's row (beside it, so nothing is touched), beyond the
+// swim's along its advance.
+TEST_F(FinaleRulesTest, AFinaleThatMissedItsRowEndsOnTheNearestBoard) {
+  struct Case {
+    int level;  // 1: boards along -z; 2: along +x
+    Way way;
+    const char* near;    // the board the runner is put beside
+    float past;          // how far past the row, from the boards' centres
+    const char* rename;  // a board renamed to a bad name first, or null
+    int ends;            // 0: the finale goes on
+  } cases[] = {{1, Way::Fly, "4", 3.5f, nullptr, 4},  {1, Way::Fly, "4", 2.5f, nullptr, 0},
+               {1, Way::Fly, "4", 3.5f, "4", 5},      {1, Way::Swim, "6", 3.5f, nullptr, 6},
+               {1, Way::Swim, "6", 2.5f, nullptr, 0}, {1, Way::Swim, "6", 3.5f, "6", 7},
+               {2, Way::Swim, "3", 3.5f, nullptr, 3}, {2, Way::Swim, "3", 2.5f, nullptr, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + (c.way == Way::Fly ? " fly" : " swim") +
+                 " beside " + c.near + ", " + std::to_string(c.past) + " past" +
+                 (c.rename ? ", renamed" : ""));
+    Fresh(c.level);
+    if (c.way == Way::Fly)
+      Launch(Way::Fly);
+    else
+      ASSERT_EQ(Dive(), 155);
+    const glm::vec3 board = Board(c.way, c.near).position();
+    if (c.rename) Board(c.way, c.rename).gameObject().SetName("bad");
+    Platform::Log::Capture log;
+    Recorder success(PlayState::Success);
+    // Fly: 10 to the side of the board, under the row (all boards share one height). Swim: a
+    // little below the board's height (closer to the next), beyond the row along the advance.
+    glm::vec3 at = Runner().position();
+    if (c.way == Way::Fly) {
+      at = {board.x + 10, board.y - c.past, board.z - 0.5f};
+    } else if (controller->forword == "z") {
+      at = {at.x, board.y - 0.5f, board.z - c.past};
+    } else {
+      at = {board.x + c.past, board.y - 0.5f, at.z};
+    }
+    Runner().SetPosition(at);
+    engine().StepFixed();
+    if (!c.ends) {
+      EXPECT_TRUE(success.msgs.empty());
+      EXPECT_EQ(State(), c.way == Way::Fly ? PlayState::Fly : PlayState::Swim);
+      EXPECT_EQ(log.Count(Level::Warning, "missed every board"), 0u);
+    } else {
+      ASSERT_EQ(success.msgs.size(), 1u);
+      EXPECT_EQ(success.msgs[0].Data().As<int>(), c.ends);
+      EXPECT_EQ(State(), PlayState::Success);
+      EXPECT_EQ(log.Count(Level::Warning, "the runner missed every board of level 'L" +
+                                              std::to_string(c.level) +
+                                              "(Clone)'; the run ends on the nearest, board '" +
+                                              std::to_string(c.ends) + "'"),
+                1u);
+      const auto* body = Runner().gameObject().GetComponent<Platform::Rigidbody>();
+      EXPECT_FALSE(body->useGravity);
+      EXPECT_EQ(body->velocity, glm::vec3(0.0f));
+    }
+    In().Lift();
+  }
+}
+
+// A finish without boards cannot be aimed at: the press does not launch (no flight or swim
+// state, no animation message, no Cost), the level is named in the log, and the run ends.
+TEST_F(FinaleRulesTest, AFinishWithoutBoardsEndsTheRunWithMultiplierOneAtThePress) {
+  for (const Way way : {Way::Fly, Way::Swim}) {
+    SCOPED_TRACE(way == Way::Fly ? "fly" : "swim");
+    Fresh();
+    ToTheEnd(way);
+    Manager::SceneManager::Instance().sceneBehaviour->Positions.clear();
+    Platform::Log::Capture log;
+    Recorder fly(AniamtionMsg::AnimationFly), swim(AniamtionMsg::AnimationSwim),
+        cost(MessageType::Cost), success(PlayState::Success);
+    std::vector<PlayState> states;
+    MessageManager::Instance().RegisterListener(
+        static_cast<int>(MessageType::Cost),
+        Message::MsgDeletege::From([&](const Message::Msg&) { states.push_back(State()); }));
+    In().Press({540, 300});
+    for (int f = 0; f < 30; ++f) {
+      engine().StepFixed();
+      states.push_back(State());
+    }
+    EXPECT_EQ(log.Count(Level::Error,
+                        "level 'L1(Clone)' has no boards to aim at; the run "
+                        "ends with multiplier 1"),
+              1u);
+    EXPECT_TRUE(fly.msgs.empty());
+    EXPECT_TRUE(swim.msgs.empty());
+    EXPECT_TRUE(cost.msgs.empty());
+    ASSERT_EQ(success.msgs.size(), 1u);
+    EXPECT_EQ(success.msgs[0].Data().As<int>(), 1);
+    for (const PlayState s : states) EXPECT_EQ(s, PlayState::Success);
+    In().Lift();
   }
 }
 

@@ -196,9 +196,19 @@ TEST_F(SceneManagerTest, ANewLevelReplacesTheOldOneAtTheEndOfTheFrame) {
   for (const auto& a : kMoreAnchors) EXPECT_EQ(At(a).childCount(), 1) << a;
 }
 
-TEST_F(SceneManagerTest, ALevelWithAnEmptyBoardRowIsRefusedByName) {
+// Refused before the old level is torn down: the level in play stays, whole and on its path.
+TEST_F(SceneManagerTest, ALevelWithAnEmptyBoardRowIsRefusedByNameAndTheOldLevelStays) {
   LevelManager& levels = LevelManager::Instance();
   ASSERT_EQ(levels.curLevel(), 1);
+  const Platform::Ref<GameObject> old = Scenes().scene;
+  const Platform::Ref<Behaviour::SceneBehaviour> oldLayout = Scenes().sceneBehaviour;
+  ASSERT_TRUE(old);
+  auto& follower = *scene()
+                        .FindWithTag("Player")
+                        ->transform()
+                        .parent()
+                        ->gameObject()
+                        .GetComponent<Platform::PathFollower>();
   for (const char* row : {"FlyGO/FlyMul", "SwimGO/SwimMul"}) {
     const std::string name = std::string(row) == "FlyGO/FlyMul" ? "NoFlyBoards" : "NoSwimBoards";
     SCOPED_TRACE(name);
@@ -212,7 +222,12 @@ TEST_F(SceneManagerTest, ALevelWithAnEmptyBoardRowIsRefusedByName) {
       EXPECT_EQ(std::string(e.what()),
                 "SceneManager: level '" + name + "' has no boards in '" + row + "'");
     }
-    EXPECT_FALSE(Scenes().sceneBehaviour);
+    engine().StepFixed();
+    ASSERT_TRUE(old) << "the level in play was destroyed";
+    EXPECT_EQ(Scenes().scene.get(), old.get());
+    EXPECT_EQ(Scenes().sceneBehaviour.get(), oldLayout.get());
+    EXPECT_EQ(follower.path(), old->GetComponent<Platform::SplinePath>());
+    for (const auto& a : kMoreAnchors) EXPECT_EQ(At(a).childCount(), 1) << a;
   }
 }
 

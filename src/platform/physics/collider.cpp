@@ -38,6 +38,10 @@ void Collider::OnDisable() {
   if (world_) world_->Remove(*this);
 }
 
+void Collider::OnTransformAncestryChanged() {
+  if (world_) world_->Reattach(*this);
+}
+
 void Collider::ShapeChanged() {
   if (world_) world_->Refresh(*this);
 }

@@ -3,6 +3,9 @@
 // scale included, and is in the physics world exactly while it is active and enabled, so a
 // pooled object that is parked leaves the world and one that is taken out joins it again.
 //
+// It belongs to the Rigidbody on its object or nearest ancestor, and is moved over to another
+// (or to none) when it or an ancestor is re-parented.
+//
 // A trigger volume reports overlaps (OnTriggerEnter) and never blocks; a solid one reports
 // collisions (OnCollisionEnter) and stops falling rigid bodies. A pair of colliders raises
 // events only when at least one side belongs to a Rigidbody, so static volumes never
@@ -56,6 +59,7 @@ class Collider : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnFieldsLoaded() override { ShapeChanged(); }
+  void OnTransformAncestryChanged() override;
   // Subclasses call this when a dimension changes.
   void ShapeChanged();
 

@@ -500,6 +500,11 @@ void PhysicsWorld::Refresh(Collider& c) {
   impl_->WatchWithSiblings(c);
 }
 
+void PhysicsWorld::Reattach(Collider& c) {
+  if (c.world_ != this || impl_->BodyOf(c) == c.body_->body.get()) return;
+  Refresh(c);
+}
+
 void PhysicsWorld::Add(Rigidbody& body) {
   if (body.world_) return;
   body.world_ = this;

@@ -55,6 +55,8 @@ class PhysicsWorld final : public EngineSystem {
   void Add(Collider& collider);
   void Remove(Collider& collider);
   void Refresh(Collider& collider);
+  // After a re-parenting: joins the collider to the body now above it, if that changed.
+  void Reattach(Collider& collider);
   void Add(Rigidbody& body);
   void Remove(Rigidbody& body);
 

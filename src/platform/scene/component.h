@@ -76,6 +76,9 @@ class Component : public Object {
   virtual void OnFieldsLoaded() {}
   // After the object's transform got a new parent (layout components re-place themselves).
   virtual void OnTransformParentChanged(bool /*worldPositionStays*/) {}
+  // After the object's transform or one of its ancestors got a new parent, so what the
+  // component found up the chain (a collider's body) may have changed.
+  virtual void OnTransformAncestryChanged() {}
 
  private:
   friend class Scene;

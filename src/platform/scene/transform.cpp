@@ -160,6 +160,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const auto& components = gameObject().components();
   for (std::size_t i = 1; i < components.size(); ++i)  // [0] is this transform
     components[i]->OnTransformParentChanged(worldPositionStays);
+  NotifyAncestryChanged();
+}
+
+void Transform::NotifyAncestryChanged() {
+  // By index: a handler may add components or children.
+  const auto& components = gameObject().components();
+  for (std::size_t i = 1; i < components.size(); ++i) components[i]->OnTransformAncestryChanged();
+  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->NotifyAncestryChanged();
 }
 
 int Transform::GetSiblingIndex() const {

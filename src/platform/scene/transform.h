@@ -81,6 +81,8 @@ class Transform final : public Component {
  private:
   friend class Scene;
   void MarkChanged();
+  // OnTransformAncestryChanged to every component of this object and of all below it.
+  void NotifyAncestryChanged();
 
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1, 0, 0, 0};

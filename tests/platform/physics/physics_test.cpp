@@ -110,6 +110,39 @@ TEST_F(PhysicsTest, ChildColliderFollowsItsMovedParentAndScale) {
   EXPECT_EQ(Rec(pickup).triggers, 1);
 }
 
+// A static volume re-parented below a body (itself, or an ancestor of it) belongs to that body
+// from then on, so it meets other static volumes; taken out again, it is static once more.
+TEST_F(PhysicsTest, AReParentedColliderFollowsTheBodyAboveIt) {
+  for (const bool ancestorMoves : {false, true}) {
+    SCOPED_TRACE(ancestorMoves ? "an ancestor re-parented" : "the collider's object re-parented");
+    const glm::vec3 at(ancestorMoves ? 100.0f : 0.0f, 0, 0);  // the cases stay apart
+    const glm::vec3 inWater = at + glm::vec3(0, 0, 20);
+    GameObject& water = Sphere("Water", inWater);
+    GameObject& body = GameObject::Create("Body");
+    body.transform().SetPosition(at);
+    body.AddComponent<Rigidbody>().useGravity = false;
+    GameObject& holder = GameObject::Create("Holder");
+    holder.transform().SetPosition(at);
+    GameObject& rig = Sphere("Rig", at);
+    if (ancestorMoves) rig.transform().SetParent(&holder.transform(), true);
+    engine().StepFixed();
+    GameObject& moved = ancestorMoves ? holder : rig;
+    moved.transform().SetParent(&body.transform(), true);
+
+    body.transform().SetPosition(inWater);
+    engine().StepFixed();
+    EXPECT_EQ(Rec(rig).triggers, 1);
+    EXPECT_EQ(Rec(water).triggers, 1);
+
+    body.transform().SetPosition(at);
+    engine().StepFixed();
+    moved.transform().SetParent(nullptr, true);
+    moved.transform().SetPosition(inWater);
+    engine().StepFrames(2);
+    EXPECT_EQ(Rec(rig).triggers, 1) << "two static volumes met";
+  }
+}
+
 TEST_F(PhysicsTest, StaticVolumeMovedLongAfterItSettledIsStillPickedUp) {
   // Enough static volumes that the per-step check of resting ones takes several steps.
   for (int i = 0; i < 500; ++i) Sphere("Filler", {100.0f + i * 2, 0, 0});
