@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/extend.h"
+#include "core/stack_trace.h"
 
 namespace Quorvel::Manager {
 
@@ -39,7 +40,8 @@ GameObject* ObjectPool::CreateGameObject(const GameObject& obj) {
     objectPoolDic_[copy.name()] = Queue();
     return &copy;
   } catch (const std::exception& e) {
-    Platform::Log::Error("CreateError[" + key + "] => " + e.what());
+    Platform::Log::Error("CreateError[" + key + "] => " +
+                         Util::Tools::FullErrorText(e, Util::Tools::CurrentStackTrace()));
     return nullptr;
   }
 }

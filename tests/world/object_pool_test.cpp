@@ -184,7 +184,10 @@ TEST_F(ObjectPoolTest, AFailedCopyIsLoggedAndComesBackEmpty) {
   EXPECT_EQ(pool->CreateGameObject(odd), nullptr);
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].level, Platform::Log::Level::Error);
-  EXPECT_EQ(log.lines()[0].plain.rfind("CreateError[Odd] => ", 0), 0u) << log.lines()[0].plain;
+  // The error's full text form: its type and message, then the call stack.
+  const std::string& line = log.lines()[0].plain;
+  EXPECT_TRUE(line.starts_with("CreateError[Odd] => std::logic_error: CopyFields: ")) << line;
+  EXPECT_NE(line.find("\n  at "), std::string::npos) << line;
   EXPECT_EQ(pool->ObjectPoolDic().count("Odd"), 0u);
 }
 
