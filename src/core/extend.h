@@ -65,8 +65,8 @@ class Extend {
   // A short form of a decimal number text: 1234 -> "1.234K", 12345 -> "12.34K".
   static std::string ShortNumStr(std::string_view num);
 
-  // A random canvas position near `pos`: up to a quarter of the screen width left or right,
-  // half that up or down, drawn from the engine's shared random generator.
+  // A random canvas position near `pos`: up to a quarter of the screen's current width left or
+  // right, half that up or down, drawn from the engine's shared random generator.
   static glm::vec2 RangeUIPos(const glm::vec3& pos);
 
   // Starts the endless breathing of a prompt text (see text_breath.h).
