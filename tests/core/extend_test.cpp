@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/app/screen.h"
+#include "platform/render/texture.h"
 #include "platform/scene/scene.h"
 #include "support/test_engine.h"
 
@@ -155,6 +156,25 @@ TEST_F(ExtendSceneTest, DontDestoryKeepsAnObjectAcrossASceneChange) {
 TEST_F(ExtendSceneTest, LoadOfAMissingAssetIsEmpty) {
   EXPECT_EQ(Extend::Load<GameObject>("No/Such/Prefab"), nullptr);
   EXPECT_EQ(Extend::Load<Platform::Asset>("No/Such/Asset"), nullptr);
+}
+
+TEST_F(ExtendSceneTest, LoadOfAPrefabFromAnAssetOfAnotherKindIsAnInvalidCast) {
+  ASSERT_NE(Extend::Load<GameObject>("Runner/Runner"), nullptr);
+  for (const char* other : {"Coin", "Materials/Road", "Scenes/Main", "Animators/CoinSpin"}) {
+    try {
+      Extend::Load<GameObject>(other);
+      ADD_FAILURE() << other << " loaded as a prefab";
+    } catch (const InvalidCastError& e) {
+      EXPECT_STREQ(e.what(), ("Extend::Load: the asset '" + std::string(other) +
+                              "' is not a Quorvel::Platform::GameObject")
+                                 .c_str());
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << other << ": " << TypeName(typeid(e)) << ": " << e.what();
+    }
+  }
+  // Still a prefab once loaded, and the other way round too.
+  EXPECT_NE(Extend::Load<GameObject>("Runner/Runner"), nullptr);
+  EXPECT_THROW(Extend::Load<Platform::Texture>("Materials/Road"), InvalidCastError);
 }
 
 }  // namespace
