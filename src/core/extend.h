@@ -65,8 +65,8 @@ class Extend {
   // A short form of a decimal number text: 1234 -> "1.234K", 12345 -> "12.34K".
   static std::string ShortNumStr(std::string_view num);
 
-  // A random canvas position near `pos`: up to a quarter of the screen width left or right,
-  // half that up or down, drawn from the engine's shared random generator.
+  // A random canvas position near `pos`: up to a quarter of the screen's current width left or
+  // right, half that up or down, drawn from the engine's shared random generator.
   static glm::vec2 RangeUIPos(const glm::vec3& pos);
 
   // Starts the endless breathing of a prompt text (see text_breath.h).
@@ -110,16 +110,22 @@ class Extend {
   static auto Load(std::string_view path) {
     Platform::AssetStore& store = Platform::Engine::Current().assets();
     if constexpr (std::is_same_v<T, Platform::GameObject>) {
+      if (store.Exists(path) && !store.IsPrefab(path)) throw NotA<T>(path);
       return store.LoadPrefab(path);
     } else {
       std::shared_ptr<Platform::Asset> asset = store.LoadAsset(path);
       if (!asset) return std::shared_ptr<T>();
       std::shared_ptr<T> typed = std::dynamic_pointer_cast<T>(asset);
-      if (!typed)
-        throw InvalidCastError("Extend::Load: the asset '" + std::string(path) + "' is not a " +
-                               TypeName(typeid(T)));
+      if (!typed) throw NotA<T>(path);
       return typed;
     }
+  }
+
+ private:
+  template <class T>
+  static InvalidCastError NotA(std::string_view path) {
+    return InvalidCastError("Extend::Load: the asset '" + std::string(path) + "' is not a " +
+                            TypeName(typeid(T)));
   }
 };
 

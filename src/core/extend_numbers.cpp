@@ -2,6 +2,7 @@
 
 #include "core/extend.h"
 #include "platform/app/random.h"
+#include "platform/app/screen.h"
 
 namespace Quorvel::Util::Tools {
 namespace {
@@ -39,7 +40,11 @@ std::string Extend::ShortNumStr(std::string_view num) {
 }
 
 glm::vec2 Extend::RangeUIPos(const glm::vec3& pos) {
-  const float w = static_cast<float>(Platform::Engine::Current().options().screenWidth / 4);
+  // The width now, which follows the window's resizes, not the start-up size.
+  const Platform::Engine& engine = Platform::Engine::Current();
+  const Platform::Screen* screen = engine.Find<Platform::Screen>();
+  const int width = screen ? screen->width() : engine.options().screenWidth;
+  const float w = static_cast<float>(width / 4);
   const float dx = Platform::Random::Range(-w, w);
   const float dy = Platform::Random::Range(-w / 2, w / 2);
   return {pos.x + dx, pos.y + dy};

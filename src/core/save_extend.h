@@ -25,10 +25,13 @@ class SaveExtend {
   template <class T>
   static void Save(const T& data, std::string_view key) {
     Platform::KeyValueStore& store = Platform::KeyValueStore::Shared();
+    // A text literal arrives as an array of characters; it is text all the same.
+    using Text = std::decay_t<T>;
     if constexpr (std::is_same_v<T, std::int32_t>) {
       store.SetInt(key, data);
-    } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
-                         std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+    } else if constexpr (std::is_same_v<Text, std::string> ||
+                         std::is_same_v<Text, std::string_view> ||
+                         std::is_same_v<Text, const char*> || std::is_same_v<Text, char*>) {
       store.SetString(key, data);
     } else if constexpr (std::is_same_v<T, float>) {
       store.SetFloat(key, data);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "core/invalid_cast.h"
+
 namespace Quorvel::Util::Tools {
 namespace {
 
@@ -38,6 +40,12 @@ std::string CurrentStackTrace(int skip) {
     out += "  at " + Readable(symbols.get()[i]);
   }
   return out;
+}
+
+std::string FullErrorText(const std::exception& error, const std::string& trace) {
+  std::string text = TypeName(typeid(error)) + ": " + error.what();
+  if (!trace.empty()) text.append("\n").append(trace);
+  return text;
 }
 
 }  // namespace Quorvel::Util::Tools

@@ -37,6 +37,7 @@ std::string ScreenShot::FileName(const std::string& sizeText) {
 }
 
 void ScreenShot::OnUpdate() {
+  ReportWritten();
   const Input& input = Input::Current();
   if (input.GetKeyDown(KeyCode::P)) Capture();
   if (input.GetKeyDown(KeyCode::O)) Time::SetTimeScale(1);
@@ -45,6 +46,11 @@ void ScreenShot::OnUpdate() {
 void ScreenShot::Capture() {
   Time::SetTimeScale(0);
   Engine& engine = Engine::Current();
+  RenderSystem& renderer = engine.Get<RenderSystem>();
+  if (!renderer.drawsPixels()) {
+    Log::Error("ScreenShot: nothing was captured: a headless run draws no pixels");
+    return;
+  }
   const Screen& screen = engine.Get<Screen>();
   const std::string size = SizeText(screen.width(), screen.height());
   const std::string dataPath = engine.options().assetsDir.generic_string();
@@ -57,13 +63,23 @@ void ScreenShot::Capture() {
   }
   const std::string folder = Folder(dataPath, size, dataDir);
   const std::string fileName = FileName(size);
-  // Errors are the file system's own: that frame's step fails and nothing is captured.
-  fs::create_directories(folder);
+  // The folder is made when the file is written. Errors listing it are the file system's
+  // own: that frame's step fails and nothing is captured.
   int files = 0;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    if (entry.is_regular_file()) ++files;
-  engine.Get<RenderSystem>().CaptureScreenshot(fs::path(folder) / fileName);
-  std::string line = "***截图成功:";
-  line.append(fileName).append("  |***存放路径").append(folder).append("  |***该尺寸数量");
-  Log::Info(line.append(std::to_string(files + 1)));
+  if (fs::exists(folder))
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+      if (entry.is_regular_file()) ++files;
+  const fs::path file = fs::path(folder) / fileName;
+  renderer.CaptureScreenshot(file);
+  asked_.push_back({file, fileName, folder, files + 1});
+}
+
+void ScreenShot::ReportWritten() {
+  for (const Shot& shot : asked_) {
+    if (!fs::is_regular_file(shot.file)) continue;  // the renderer has logged why
+    std::string line = "***截图成功:";
+    line.append(shot.fileName).append("  |***存放路径").append(shot.folder);
+    Log::Info(line.append("  |***该尺寸数量").append(std::to_string(shot.ordinal)));
+  }
+  asked_.clear();
 }

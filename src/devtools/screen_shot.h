@@ -7,9 +7,14 @@
 // "/Quorvel_Screenshot/<W>x<H>". Our asset folder is normally not called "Assets"; then the
 // shots go beside the user's data folder, to <data folder>/Screenshots/<W>x<H>, so they never
 // land outside the user's data directory. The file: "<W>x<H>_<uuid v4>.png".
+//
+// The success line is logged once the file is there (the renderer writes it at the end of
+// the frame and logs its own failures as errors), so it comes in the next frame's update. A
+// headless run draws no pixels: there a press logs an error and touches no folder.
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/scene/component_registry.h"
 
@@ -32,5 +37,15 @@ class ScreenShot final : public Quorvel::Platform::Component {
   void OnUpdate() override;
 
  private:
+  struct Shot {
+    std::filesystem::path file;
+    std::string fileName, folder;
+    int ordinal;  // of this shot in its folder
+  };
+
   void Capture();
+  // Logs the shots asked for last frame that were written.
+  void ReportWritten();
+
+  std::vector<Shot> asked_;
 };

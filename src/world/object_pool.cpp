@@ -1,8 +1,10 @@
 #include "world/object_pool.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/extend.h"
+#include "core/stack_trace.h"
 
 namespace Quorvel::Manager {
 
@@ -23,8 +25,8 @@ GameObject* ObjectPool::CreateGameObject(const GameObject& obj) {
       Platform::Ref<GameObject> front = q.front();
       q.pop_front();
       GameObject* instance = front.get();
-      // An instance destroyed since it was queued (a doubly parked pickup that later died
-      // with its level) can never be handed out again; it just leaves the queue.
+      // An instance destroyed by someone else while it was queued can never be handed out
+      // again; it just leaves the queue.
       if (!instance) continue;
       if (!instance->activeSelf()) {
         instance->SetActive(true);
@@ -38,14 +40,21 @@ GameObject* ObjectPool::CreateGameObject(const GameObject& obj) {
     objectPoolDic_[copy.name()] = Queue();
     return &copy;
   } catch (const std::exception& e) {
-    Platform::Log::Error("CreateError[" + key + "] => " + e.what());
+    Platform::Log::Error("CreateError[" + key + "] => " +
+                         Util::Tools::FullErrorText(e, Util::Tools::CurrentStackTrace()));
     return nullptr;
   }
 }
 
 void ObjectPool::DestoryGameObject(GameObject& obj) {
   const std::string key(KeyOf(obj.name()));
-  objectPoolDic_[key].push_back(&obj);
+  // Parking twice must not queue twice: a stale second entry would be switched off again by
+  // DestoryAll after the instance was handed out to a new level.
+  Queue& q = objectPoolDic_[key];
+  const auto queued = [&obj](const Platform::Ref<GameObject>& entry) {
+    return entry.get() == &obj;
+  };
+  if (std::none_of(q.begin(), q.end(), queued)) q.push_back(&obj);
   obj.SetActive(false);
   Extend::SetParent(obj, HolderFor(key));
 }

@@ -27,7 +27,8 @@ class ObjectPool final : public MonoSingleton<ObjectPool> {
   // An idle parked instance switched on, else a new copy of `obj`; nullptr after a logged
   // failure to copy.
   Platform::GameObject* CreateGameObject(const Platform::GameObject& obj);
-  // Parks `obj`: queued under its key, switched off, moved under the key's holder.
+  // Parks `obj`: queued under its key (once: an instance already queued there is not queued
+  // again), switched off, moved under the key's holder.
   void DestoryGameObject(Platform::GameObject& obj);
   // Hands every instance queued under `key` to `parent`, switched on; the queue ends empty.
   // Throws std::out_of_range for a key never bound.

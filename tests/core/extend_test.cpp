@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/app/screen.h"
+#include "platform/render/texture.h"
 #include "platform/scene/scene.h"
 #include "support/test_engine.h"
 
@@ -80,19 +82,24 @@ TEST(CodeCost, RunsTheActionAndLogsItsNameInYellowWithTheTime) {
 
 class ExtendSceneTest : public Testing::EngineTest {};
 
-TEST_F(ExtendSceneTest, RangeUIPosStaysWithinAQuarterAndAnEighthOfTheWidth) {
+TEST_F(ExtendSceneTest, RangeUIPosStaysWithinAQuarterAndAnEighthOfTheCurrentWidth) {
   ASSERT_EQ(engine().options().screenWidth, 1080);
   const glm::vec3 pos(100, 200, 55);
-  float maxX = 0, maxY = 0;
-  for (int i = 0; i < 2000; ++i) {
-    const glm::vec2 p = Extend::RangeUIPos(pos);
-    maxX = std::max(maxX, std::abs(p.x - pos.x));
-    maxY = std::max(maxY, std::abs(p.y - pos.y));
+  // The start-up width, then the widths after two resizes of the window.
+  for (const int width : {1080, 400, 1600}) {
+    engine().Get<Platform::Screen>().SetSize(width, 1920);
+    const float quarter = static_cast<float>(width / 4);
+    float maxX = 0, maxY = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const glm::vec2 p = Extend::RangeUIPos(pos);
+      maxX = std::max(maxX, std::abs(p.x - pos.x));
+      maxY = std::max(maxY, std::abs(p.y - pos.y));
+    }
+    EXPECT_LE(maxX, quarter) << width;
+    EXPECT_LE(maxY, quarter / 2) << width;
+    EXPECT_GT(maxX, quarter * 0.75f) << width;  // it does scatter, across most of the range
+    EXPECT_GT(maxY, quarter * 0.75f / 2) << width;
   }
-  EXPECT_LE(maxX, 270.0f);
-  EXPECT_LE(maxY, 135.0f);
-  EXPECT_GT(maxX, 200.0f);  // it does scatter, across most of the range
-  EXPECT_GT(maxY, 100.0f);
 }
 
 TEST_F(ExtendSceneTest, InstantiateKeepsTheTemplateNameOrTheEngineName) {
@@ -149,6 +156,25 @@ TEST_F(ExtendSceneTest, DontDestoryKeepsAnObjectAcrossASceneChange) {
 TEST_F(ExtendSceneTest, LoadOfAMissingAssetIsEmpty) {
   EXPECT_EQ(Extend::Load<GameObject>("No/Such/Prefab"), nullptr);
   EXPECT_EQ(Extend::Load<Platform::Asset>("No/Such/Asset"), nullptr);
+}
+
+TEST_F(ExtendSceneTest, LoadOfAPrefabFromAnAssetOfAnotherKindIsAnInvalidCast) {
+  ASSERT_NE(Extend::Load<GameObject>("Runner/Runner"), nullptr);
+  for (const char* other : {"Coin", "Materials/Road", "Scenes/Main", "Animators/CoinSpin"}) {
+    try {
+      Extend::Load<GameObject>(other);
+      ADD_FAILURE() << other << " loaded as a prefab";
+    } catch (const InvalidCastError& e) {
+      EXPECT_STREQ(e.what(), ("Extend::Load: the asset '" + std::string(other) +
+                              "' is not a Quorvel::Platform::GameObject")
+                                 .c_str());
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << other << ": " << TypeName(typeid(e)) << ": " << e.what();
+    }
+  }
+  // Still a prefab once loaded, and the other way round too.
+  EXPECT_NE(Extend::Load<GameObject>("Runner/Runner"), nullptr);
+  EXPECT_THROW(Extend::Load<Platform::Texture>("Materials/Road"), InvalidCastError);
 }
 
 }  // namespace

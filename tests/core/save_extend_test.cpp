@@ -44,6 +44,25 @@ TEST_F(SaveExtendTest, TextAndFloatRoundTripWithTheirDefaults) {
   EXPECT_EQ(SaveExtend::Get<std::string>("t", 2), "");
 }
 
+TEST_F(SaveExtendTest, EveryFormOfTextIsSavedAsATextEntry) {
+  Platform::Log::Capture log;
+  char buffer[] = "buffer";
+  const char* pointer = "pointer";
+  SaveExtend::Save("literal", "a");
+  SaveExtend::Save(pointer, "b");
+  SaveExtend::Save(buffer, "c");
+  SaveExtend::Save(std::string_view("view"), "d");
+  SaveExtend::Save(std::string(), "e");  // empty text is written as such
+  EXPECT_EQ(log.lines().size(), 0u);
+  Reopen();
+  const std::pair<const char*, const char*> stored[] = {
+      {"a", "literal"}, {"b", "pointer"}, {"c", "buffer"}, {"d", "view"}, {"e", ""}};
+  for (const auto& [key, text] : stored) {
+    EXPECT_TRUE(KeyValueStore::Shared().HasKey(key)) << key;
+    EXPECT_EQ(SaveExtend::Get<std::string>(key, 2), text) << key;
+  }
+}
+
 TEST_F(SaveExtendTest, AMismatchedTypeOrKindFails) {
   SaveExtend::Save<int>(3, "n");
   EXPECT_THROW(SaveExtend::Get<int>("n", 2), InvalidCastError);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/message/message_manager.h"
+#include "platform/app/command_line.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Testing {
@@ -102,6 +103,19 @@ TEST(MessageTrace, WritesOneLinePerMessageWithItsFrame) {
   EXPECT_EQ(nlohmann::json::parse(b).at("payload").at("value"), 15);
   EXPECT_THROW(Quorvel::Test::MessageTrace(dir.path() / "missing" / "t.jsonl", {}),
                std::runtime_error);
+}
+
+// What --help promises of the trace: a send that reaches no listener makes no line (above).
+TEST(MessageTrace, TheHelpSaysItRecordsTheMessagesThatReachAListener) {
+  const char* argv[] = {"quorvel", "--help"};
+  ::testing::internal::CaptureStdout();
+  const Platform::ParsedCommandLine parsed = Platform::ParseCommandLine(2, argv);
+  const std::string help = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(parsed.exitCode, 0);
+  const std::size_t at = help.find("--trace");
+  ASSERT_NE(at, std::string::npos) << help;
+  const std::string line = help.substr(at, help.find('\n', at) - at);
+  EXPECT_NE(line.find("every message that reaches a listener"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -1,20 +1,17 @@
-// The screenshot tool in headless runs: folder and file names, the log line, freezing, and
-// the null renderer's refusal to capture.
+// The screenshot tool in headless runs: folder and file names, freezing, and a press that
+// captures nothing because no pixels are drawn (the offscreen tests in gl/ write files).
 
 #include "devtools/screen_shot.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 
-#include "platform/app/screen.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "platform/log/log.h"
 #include "platform/render/render_system.h"
 #include "platform/scene/game_object.h"
-#include "platform/store/key_value_store.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -72,55 +69,18 @@ class ScreenShotTest : public Quorvel::Testing::EngineTest {
   fs::path assets_;
 };
 
-TEST_F(ScreenShotTest, PFreezesCountsTheShotsOfItsSizeAndOUnfreezes) {
-  fs::create_directories(Folder() / "older");  // a subfolder is not a shot
-  for (int i = 0; i < 3; ++i) std::ofstream(Folder() / ("old" + std::to_string(i) + ".png"));
+TEST_F(ScreenShotTest, PFreezesAndLogsAnErrorThatNothingWasCapturedAndOUnfreezes) {
   Log::Capture log;
   Tap(KeyCode::P);
   EXPECT_EQ(Time::timeScale(), 0.0f);
-  ASSERT_EQ(log.Count(Log::Level::Info, "***截图成功:1080x1920_"), 1u);
-  std::string line;
-  for (const Log::Line& l : log.lines())
-    if (l.plain.find("***截图成功:") != std::string::npos) line = l.plain;
-  EXPECT_NE(line.find(".png  |***存放路径" + Folder().generic_string() + "  |***该尺寸数量4"),
-            std::string::npos)
-      << line;
-
-  Tap(KeyCode::P);  // again while frozen: one more shot
-  EXPECT_EQ(log.Count(Log::Level::Info, "***截图成功:"), 2u);
+  Tap(KeyCode::P);  // again while frozen
+  EXPECT_EQ(log.Count(Log::Level::Error, "ScreenShot: nothing was captured"), 2u);
+  EXPECT_EQ(log.Count(Log::Level::Info, "***截图成功"), 0u);
+  EXPECT_EQ(log.Count(Log::Level::Warning, ""), 0u);
+  EXPECT_EQ(engine().Get<RenderSystem>().pendingCaptures(), 0u);
+  EXPECT_FALSE(fs::exists(Folder().parent_path())) << "no folder is made for nothing";
   Tap(KeyCode::O);
   EXPECT_EQ(Time::timeScale(), 1.0f);
-}
-
-TEST_F(ScreenShotTest, TheNullRendererSaysItCannotCaptureAndWritesNothing) {
-  Log::Capture log;
-  Tap(KeyCode::P);
-  EXPECT_TRUE(log.Contains(Log::Level::Warning, "null renderer"));
-  EXPECT_TRUE(log.Contains(Log::Level::Warning, "is not written"));
-  EXPECT_EQ(engine().Get<RenderSystem>().pendingCaptures(), 0u);
-  int files = 0;
-  for (const auto& entry : fs::directory_iterator(Folder())) files += entry.is_regular_file();
-  EXPECT_EQ(files, 0);
-}
-
-TEST_F(ScreenShotTest, WithoutAnAssetsFolderShotsGoBesideTheGamesStore) {
-  // As the program runs with --data-dir: the store is opened there first.
-  const fs::path data = temp_.path() / "chosen-data";
-  KeyValueStore::OpenSharedIn(data.string());
-  RestartWith(temp_.path() / "game");  // "game" holds no "/Assets"
-  GameObject::Create("Tools").AddComponent<ScreenShot>();
-  engine().StepFixed();
-  Tap(KeyCode::P);
-  KeyValueStore::CloseShared();
-  EXPECT_TRUE(fs::is_directory(data / "Screenshots" / "1080x1920"));
-}
-
-TEST_F(ScreenShotTest, AFolderThatCannotBeMadeFailsTheStepAndCapturesNothing) {
-  std::ofstream(temp_.path() / "game" / "Quorvel_Screenshot");  // a file where the folder goes
-  Log::Capture log;
-  Tap(KeyCode::P);
-  EXPECT_FALSE(log.Contains(Log::Level::Info, "***截图成功:"));
-  EXPECT_EQ(engine().Get<RenderSystem>().pendingCaptures(), 0u);
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 
 #include "core/save_extend.h"
 #include "flow/config.h"
 #include "flow/game_manager.h"
 #include "flow/play_state_manager.h"
+#include "platform/physics/collider.h"
+#include "runner/player_behaviour.h"
+#include "windows/window_fixture.h"
+#include "world/object_behaviour.h"
 #include "world/object_pool.h"
 #include "world/world_fixture.h"
 
@@ -119,6 +124,63 @@ TEST_F(LevelManagerTest, FiveWonLevelsCycleBackToTheFirstTemplate) {
     EXPECT_EQ(LevelName(), name);
   }
   EXPECT_EQ(Levels().curLevel(), 6);
+}
+
+// The real game, in Wait on its first level.
+class NextLevelOfTheGameTest : public Testing::EngineTest {
+ protected:
+  void SetUp() override {
+    Testing::ResetGameSingletons();
+    KeyValueStore::OpenShared(store_.path() / KeyValueStore::kFileName);
+    EngineTest::SetUp();
+    engine().LoadScene("Scenes/Main");
+    engine().StepFixed();
+  }
+  void TearDown() override {
+    Testing::ResetGameSingletons();
+    EngineTest::TearDown();
+    KeyValueStore::CloseShared();
+  }
+  // The pickups the level was built with (its gates are in the same list).
+  static std::vector<Behaviour::ObjectBehaviour*> Pickups() {
+    std::vector<Behaviour::ObjectBehaviour*> live;
+    for (const auto& ref : SceneManager::Instance().objectBehaviours)
+      if (Behaviour::ObjectBehaviour* b = ref.get(); b && b->IsPickup()) live.push_back(b);
+    return live;
+  }
+  Testing::TempDir store_;
+};
+
+TEST_F(NextLevelOfTheGameTest, APickupTouchedAtStageFourStandsActiveOnTheNextLevel) {
+  Platform::GameObject* runner = scene().FindWithTag("Player");
+  ASSERT_NE(runner, nullptr);
+  auto* player = runner->GetComponent<Behaviour::PlayerBehaviour>();
+  auto* body = runner->GetComponent<Platform::Collider>();
+  ASSERT_TRUE(player && body);
+  // Whether a stale entry survives to the next level depends on how many pickups of each
+  // kind the two levels hold, so every template takes its turn.
+  const int templates = static_cast<int>(LevelManager::Instance().Levels.size());
+  for (int won = 0; won < templates; ++won) {
+    SCOPED_TRACE("leaving level " + std::to_string(LevelManager::Instance().curLevel()));
+    ASSERT_FALSE(Pickups().empty());
+    Behaviour::ObjectBehaviour& touched = *Pickups().front();
+    // This touch takes the runner to stage 4 or -4, where it clears the track, the touched
+    // pickup included, before the pickup parks itself.
+    player->Progress =
+        (touched.point > 0 ? Config::TotalProgress : -Config::TotalProgress) - touched.point;
+    touched.OnTriggerEnter(*body);
+    ASSERT_EQ(std::abs(player->level), 4);
+    for (Behaviour::ObjectBehaviour* pickup : Pickups())
+      ASSERT_FALSE(pickup->gameObject().activeSelf()) << "the track was not cleared";
+
+    PlayStateManager::Instance().Switch(Enum::PlayState::Success);
+    Message::MessageManager::Instance().SendMsg(static_cast<int>(Enum::MessageType::NextLevel));
+    int inactive = 0;
+    for (Behaviour::ObjectBehaviour* pickup : Pickups())
+      inactive += !pickup->gameObject().activeInHierarchy();
+    EXPECT_EQ(inactive, 0) << "of " << Pickups().size() << " pickups";
+    engine().StepFixed();
+  }
 }
 
 }  // namespace

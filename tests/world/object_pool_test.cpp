@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/extend.h"
 #include "platform/log/log.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene.h"
@@ -11,6 +12,7 @@ namespace Quorvel::Manager {
 namespace {
 
 using Platform::GameObject;
+using Util::Tools::Extend;
 
 // A component whose copy cannot be made: its field list depends on the instance.
 class Unclonable final : public Platform::Component {
@@ -133,26 +135,32 @@ TEST_F(ObjectPoolTest, DestoryAllSwitchesOffAndClearAllDestroysKeepingKeysAndHol
   EXPECT_EQ(pool->ObjectPoolDic().count("Coin"), 1u);
 }
 
-TEST_F(ObjectPoolTest, ADoublyParkedInstanceIsHandedOutOnce) {
+TEST_F(ObjectPoolTest, ParkingAnInstanceAlreadyQueuedQueuesItOnce) {
   GameObject& coin = Template("Coin");
+  GameObject& elsewhere = GameObject::Create("Level");
   GameObject* a = pool->CreateGameObject(coin);
   pool->DestoryGameObject(*a);
+  a->SetActive(true);  // switched on in place, as ResetGameObject does
+  Extend::SetParent(*a, elsewhere.transform());
   pool->DestoryGameObject(*a);
-  EXPECT_EQ(Queued("Coin"), 2u);
-  EXPECT_EQ(pool->CreateGameObject(coin), a);
-  GameObject* next = pool->CreateGameObject(coin);
-  EXPECT_NE(next, a);
+  EXPECT_EQ(Queued("Coin"), 1u);
+  EXPECT_FALSE(a->activeSelf()) << "the second park still switches it off";
+  EXPECT_EQ(a->transform().parent(), pool->transform().Find("Coin")) << "and moves it home";
 
-  // Its stale entry outlives it when it dies placed elsewhere; a take then makes a copy.
+  // Handed out again, it is nobody's to switch off: DestoryAll leaves it alone.
+  EXPECT_EQ(pool->CreateGameObject(coin), a);
+  EXPECT_EQ(Queued("Coin"), 0u);
+  pool->DestoryAll();
+  EXPECT_TRUE(a->activeSelf());
+  EXPECT_NE(pool->CreateGameObject(coin), a);
+
+  // One destroyed while queued just leaves the queue; the take makes a copy.
   pool->DestoryGameObject(*a);
-  pool->DestoryGameObject(*a);
-  pool->CreateGameObject(coin);
-  Platform::Ref<GameObject> ref = a;
   scene().DestroyImmediate(*a);
-  ASSERT_FALSE(ref);
   GameObject* fresh = pool->CreateGameObject(coin);
   ASSERT_NE(fresh, nullptr);
   EXPECT_TRUE(fresh->activeSelf());
+  EXPECT_EQ(Queued("Coin"), 0u);
 }
 
 TEST_F(ObjectPoolTest, ResetWithAParentHandsTheWholeQueueOver) {
@@ -176,7 +184,10 @@ TEST_F(ObjectPoolTest, AFailedCopyIsLoggedAndComesBackEmpty) {
   EXPECT_EQ(pool->CreateGameObject(odd), nullptr);
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].level, Platform::Log::Level::Error);
-  EXPECT_EQ(log.lines()[0].plain.rfind("CreateError[Odd] => ", 0), 0u) << log.lines()[0].plain;
+  // The error's full text form: its type and message, then the call stack.
+  const std::string& line = log.lines()[0].plain;
+  EXPECT_TRUE(line.starts_with("CreateError[Odd] => std::logic_error: CopyFields: ")) << line;
+  EXPECT_NE(line.find("\n  at "), std::string::npos) << line;
   EXPECT_EQ(pool->ObjectPoolDic().count("Odd"), 0u);
 }
 

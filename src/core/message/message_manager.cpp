@@ -56,10 +56,7 @@ void MessageManager::Deliver(MsgDeletege chain, const Msg& msg) {
     chain(msg);
   } catch (const std::exception& e) {
     const std::string trace = Util::Tools::CurrentStackTrace();
-    ReportListenerError(
-        msg, e.what(),
-        Util::Tools::TypeName(typeid(e)) + ": " + e.what() + (trace.empty() ? "" : "\n" + trace),
-        trace);
+    ReportListenerError(msg, e.what(), Util::Tools::FullErrorText(e, trace), trace);
   } catch (...) {
     const std::string trace = Util::Tools::CurrentStackTrace();
     ReportListenerError(msg, "unknown error", "unknown error", trace);

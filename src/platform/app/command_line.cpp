@@ -42,7 +42,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   std::string size;
   app.add_option("--size", size, "Screen size in pixels, WxH (default 540x960)");
   app.add_option("--trace", options.traceFile,
-                 "Write every message sent on the bus to this file, one JSON line each");
+                 "Write every message that reaches a listener on the bus to this file, one JSON "
+                 "line each");
   auto* record = app.add_option("--record", options.recordFile,
                                 "Record the input of every frame to this text file");
   auto* replay = app.add_option("--replay", options.replayFile,

@@ -149,6 +149,12 @@ GameObject* AssetStore::LoadPrefab(std::string_view assetPath) {
   return &built;
 }
 
+bool AssetStore::IsPrefab(std::string_view assetPath) const {
+  if (auto it = prefabs_.find(assetPath); it != prefabs_.end() && it->second.get()) return true;
+  const fs::path file = Resolve(assetPath, ".json");
+  return fs::is_regular_file(file) && ReadJson(file)["kind"] == "prefab";
+}
+
 std::shared_ptr<Asset> AssetStore::LoadAsset(std::string_view assetPath) {
   if (auto it = assets_.find(assetPath); it != assets_.end()) return it->second;
   std::shared_ptr<Asset> asset;

@@ -55,6 +55,8 @@ class AssetStore {
 
   // A prefab's template object, or nullptr when there is no such asset.
   GameObject* LoadPrefab(std::string_view assetPath);
+  // Whether the asset at the path is a prefab (loaded or not); false when there is none.
+  bool IsPrefab(std::string_view assetPath) const;
   // Any other asset, or nullptr when there is none.
   std::shared_ptr<Asset> LoadAsset(std::string_view assetPath);
   // Typed: nullptr when missing; AssetError when the asset is of another type.
