@@ -325,11 +325,17 @@ void PlayController::Completed(int mul) {
   MessageManager::Instance().SendMsg(static_cast<int>(PlayState::Success), mul);
 }
 
-std::vector<Transform*> PlayController::Boards(Way way) {
+const Transform* PlayController::BoardRow(Way way) {
   SceneBehaviour& layout = Layout();
   const bool fly = way == Way::Fly;
-  const Transform* row =
-      (fly ? layout.FlyGO : layout.SwimGO).Require().transform().Find(fly ? "FlyMul" : "SwimMul");
+  return (fly ? layout.FlyGO : layout.SwimGO)
+      .Require()
+      .transform()
+      .Find(fly ? "FlyMul" : "SwimMul");
+}
+
+std::vector<Transform*> PlayController::Boards(Way way) {
+  const Transform* row = BoardRow(way);
   std::vector<Transform*> boards;
   if (!row) return boards;
   for (int i = 1; i < row->childCount(); ++i) boards.push_back(&row->GetChild(i));
@@ -337,12 +343,13 @@ std::vector<Transform*> PlayController::Boards(Way way) {
 }
 
 bool PlayController::MissedTheRow(Way way) const {
-  const std::vector<Transform*> boards = Boards(way);
-  if (boards.empty()) return false;
-  glm::vec3 low = boards.front()->position(), high = low;
-  for (const Transform* b : boards) {
-    low = glm::min(low, b->position());
-    high = glm::max(high, b->position());
+  // Every finale frame asks: read the row in place rather than list it.
+  const Transform* row = BoardRow(way);
+  if (!row || row->childCount() < 2) return false;
+  glm::vec3 low = row->GetChild(1).position(), high = low;
+  for (int i = 2; i < row->childCount(); ++i) {
+    low = glm::min(low, row->GetChild(i).position());
+    high = glm::max(high, row->GetChild(i).position());
   }
   const glm::vec3 p = transform().position();
   if (way == Way::Fly) return p.y < low.y - kMissedRow;

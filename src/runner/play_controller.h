@@ -96,6 +96,8 @@ class PlayController final : public Platform::Component {
   // Blinks the board and completes with its multiplier (a bad name is logged).
   void Touch(Platform::GameObject& board);
   // The boards of the finish of `way`, in row order.
+  // The row of the way's boards (its first child is not a board), or nullptr.
+  static const Platform::Transform* BoardRow(Enum::Way way);
   static std::vector<Platform::Transform*> Boards(Enum::Way way);
   // True when the runner has passed the boards of `way`'s finish without touching one: below
   // the flight's row, beyond the swim's along its advance. The finale would go on for ever.
