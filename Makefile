@@ -66,7 +66,7 @@ soak: deps
 	  $(if $(filter full,$(SOAK_TABLE)),test_e2e)
 	@bash scripts/soak.sh build/$(SOAK_PRESET)/src/quorvel $(SOAK_LEVELS)
 	@if [ "$(SOAK_TABLE)" = full ]; then \
-	  QUORVEL_SESSION_TABLE=full ctest --preset $(SOAK_PRESET) -R 'SessionTable\.' -j $(JOBS); fi
+	  bash scripts/session_table.sh build/$(SOAK_PRESET)/tests/test_e2e $(JOBS); fi
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
