@@ -123,19 +123,8 @@ struct LaidOutLevel {
   std::vector<bool> groupChooses;
 };
 
-class TrackReachTest : public EngineTest {
+class TrackReachTest : public StoreBackedEngineTest {
  protected:
-  void SetUp() override {
-    Message::MessageManager::Instance().Clear();
-    Platform::KeyValueStore::OpenShared(store.path() / Platform::KeyValueStore::kFileName);
-    EngineTest::SetUp();
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    Message::MessageManager::Instance().Clear();
-    Platform::KeyValueStore::CloseShared();
-  }
-
   LaidOutLevel Lay(int level) {
     Util::Tools::SaveExtend::Save<int>(level, Data::Config::QRVLevel);
     RestartWith(AssetsDir());
@@ -179,8 +168,6 @@ class TrackReachTest : public EngineTest {
     }
     return out;
   }
-
-  TempDir store;
 };
 
 // Whether a runner whose centre is `x` to the side of the path touches `f` sideways, with

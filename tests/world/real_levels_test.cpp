@@ -22,18 +22,8 @@ using Behaviour::ObjectBehaviour;
 using Enum::Way;
 using Platform::Transform;
 
-class RealLevelsTest : public Testing::EngineTest {
+class RealLevelsTest : public Testing::StoreBackedEngineTest {
  protected:
-  void SetUp() override {
-    Message::MessageManager::Instance().Clear();
-    Platform::KeyValueStore::OpenShared(store.path() / Platform::KeyValueStore::kFileName);
-    EngineTest::SetUp();
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    Message::MessageManager::Instance().Clear();
-    Platform::KeyValueStore::CloseShared();
-  }
   // The names of what sits on the pickup anchors of `points` (groups skipped).
   static std::multiset<std::string> Placed(const SceneManager::Anchors& points) {
     std::multiset<std::string> names;
@@ -45,7 +35,6 @@ class RealLevelsTest : public Testing::EngineTest {
     }
     return names;
   }
-  Testing::TempDir store;
 };
 
 TEST_F(RealLevelsTest, EveryLevelIsBuiltAndLaidOutForBothWays) {
