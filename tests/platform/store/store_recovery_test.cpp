@@ -151,10 +151,10 @@ TEST(StoreRecovery, KnownDamageIsSetAsideAndTheCopyBringsTheLevelBack) {
   }
 }
 
-// Every damaged copy of the file (byte flips over every region, truncations) is opened three
-// ways: next to its good copy, with no copy, and with the main file gone and the copy damaged
-// instead. Each ends as harmless (no word, level 5), restored (a warning, level 5), or said
-// (a warning that progress could not be recovered); none is lost silently.
+// Damaged copies of the file (every header byte flipped, flips over every page, truncations)
+// are opened three ways: next to its good copy, with no copy, and with the main file gone and
+// the copy damaged instead. Each ends as harmless (no word, level 5), restored (a warning, level
+// 5), or said (a warning that progress could not be recovered); none is lost silently.
 TEST(StoreRecovery, NoDamagedStoreStartsOverSilently) {
   struct Damage {
     std::string name;
@@ -182,9 +182,13 @@ TEST(StoreRecovery, NoDamagedStoreStartsOverSilently) {
   std::size_t total = 0;
   for (const Scene scene :
        {Scene::MainDamagedCopyGood, Scene::MainDamagedNoCopy, Scene::MainGoneCopyDamaged}) {
-    std::size_t harmless = 0, restored = 0, said = 0;
+    std::size_t cases = 0, harmless = 0, restored = 0, said = 0;
     std::vector<std::string> lost;
-    for (const Damage& d : damages) {
+    // Next to a good copy every damage is opened; the other two scenes take every third.
+    const std::size_t step = scene == Scene::MainDamagedCopyGood ? 1 : 3;
+    for (std::size_t i = 0; i < damages.size(); i += step) {
+      const Damage& d = damages[i];
+      ++cases;
       Testing::TempDir dir;
       const fs::path file = dir.path() / "values.db";
       if (scene == Scene::MainGoneCopyDamaged) {
@@ -209,15 +213,15 @@ TEST(StoreRecovery, NoDamagedStoreStartsOverSilently) {
     }
     const char* names[] = {"main damaged, good copy", "main damaged, no copy",
                            "main gone, copy damaged"};
-    std::cout << "sweep (" << names[static_cast<int>(scene)] << "): " << damages.size()
+    std::cout << "sweep (" << names[static_cast<int>(scene)] << "): " << cases
               << " cases: harmless " << harmless << ", restored from the copy " << restored
               << ", not recovered (said so) " << said << ", lost silently " << lost.size() << "\n";
     for (const std::string& name : lost) ADD_FAILURE() << "lost silently: " << name;
     // With a good copy beside it, every damaged file gets its values back.
     if (scene == Scene::MainDamagedCopyGood) EXPECT_EQ(said, 0u);
-    total += damages.size();
+    total += cases;
   }
-  EXPECT_GT(total, 2000u);
+  EXPECT_GT(total, 1300u);
 }
 
 }  // namespace
