@@ -91,8 +91,7 @@ std::string HeaderProblem(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   char header[100];
   if (!in.read(header, sizeof header)) {
-    if (in.gcount() > 0)
-      return fmt::format("only {} bytes, too short for a database", in.gcount());
+    if (in.gcount() > 0) return fmt::format("only {} bytes, too short for a database", in.gcount());
     return {};
   }
   if (std::string_view(header, 16) != std::string_view("SQLite format 3\0", 16)) return {};
@@ -283,6 +282,8 @@ KeyValueStore::~KeyValueStore() {
   }
   Close();
 }
+
+void KeyValueStore::CloseConnection::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 void KeyValueStore::Close() {
   if (db_) sqlite3_close_v2(db_);
@@ -497,16 +498,37 @@ void KeyValueStore::UpdateCopy() {
     Log::Warning(fmt::format("saved values: could not update the last good copy '{}': {}",
                              copyFile().string(), why));
   };
-  Connection copy;
-  int rc = sqlite3_open_v2(copyFile().c_str(), &copy.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
-  if (rc != SQLITE_OK) return failed(Describe(copy.db, rc));
-  sqlite3_busy_timeout(copy.db, 0);
-  sqlite3_backup* backup = sqlite3_backup_init(copy.db, "main", db_, "main");
-  if (!backup) return failed(Describe(copy.db, sqlite3_errcode(copy.db)));
-  rc = sqlite3_backup_step(backup, -1);
+  // The copy's connection stays open. The copy need not be durable (the main file is): in WAL
+  // mode without a sync per commit it stays whole across a kill or a power cut, at the cost of
+  // maybe its last update, and a save pays no second device flush.
+  if (!copyDb_) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(copyFile().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    copyDb_.reset(db);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 0);
+      rc = Exec(db, "PRAGMA journal_mode=WAL");
+    }
+    if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous=NORMAL");
+    if (rc != SQLITE_OK) {
+      const std::string why = Describe(db, rc);
+      copyDb_.reset();
+      return failed(why);
+    }
+  }
+  sqlite3_backup* backup = sqlite3_backup_init(copyDb_.get(), "main", db_, "main");
+  if (!backup) {
+    const std::string why = Describe(copyDb_.get(), sqlite3_errcode(copyDb_.get()));
+    copyDb_.reset();
+    return failed(why);
+  }
+  const int rc = sqlite3_backup_step(backup, -1);
   sqlite3_backup_finish(backup);
-  if (rc != SQLITE_DONE) return failed(Describe(nullptr, rc));
+  if (rc != SQLITE_DONE) {
+    copyDb_.reset();
+    return failed(Describe(nullptr, rc));
+  }
   copyWarned_ = false;
 }
 

@@ -143,6 +143,10 @@ class KeyValueStore {
   std::optional<Entries> baseline_;
   bool detached_ = false;
   bool copyWarned_ = false;
+  struct CloseConnection {
+    void operator()(sqlite3* db) const;
+  };
+  std::unique_ptr<sqlite3, CloseConnection> copyDb_;  // open from the first update of the copy
 };
 
 }  // namespace Quorvel::Platform

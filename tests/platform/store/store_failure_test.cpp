@@ -190,10 +190,13 @@ TEST(StoreFailure, AFileOutOfReachAtStartIsNeverWrittenOverWithValuesItDidNotHol
       KeyValueStore store(file);
       store.SetInt("QRVLevel", 49);
       store.SetInt("QRVCoin", 4990);
-      const std::string stale = ReadFile(copy);
-      play(store);  // level 50, 5000 coins
-      if (c.copy == Copy::Stale) std::ofstream(copy, std::ios::binary | std::ios::trunc) << stale;
     }
+    const std::string stale = ReadFile(copy);
+    {
+      KeyValueStore store(file);
+      play(store);  // level 50, 5000 coins
+    }
+    if (c.copy == Copy::Stale) std::ofstream(copy, std::ios::binary | std::ios::trunc) << stale;
     if (c.copy == Copy::Missing) fs::remove(copy);
     const int startLevel = c.copy == Copy::Current ? 50 : c.copy == Copy::Stale ? 49 : 1;
 

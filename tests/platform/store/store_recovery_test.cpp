@@ -218,7 +218,9 @@ TEST(StoreRecovery, NoDamagedStoreStartsOverSilently) {
               << ", not recovered (said so) " << said << ", lost silently " << lost.size() << "\n";
     for (const std::string& name : lost) ADD_FAILURE() << "lost silently: " << name;
     // With a good copy beside it, every damaged file gets its values back.
-    if (scene == Scene::MainDamagedCopyGood) EXPECT_EQ(said, 0u);
+    if (scene == Scene::MainDamagedCopyGood) {
+      EXPECT_EQ(said, 0u);
+    }
     total += cases;
   }
   EXPECT_GT(total, 1300u);
