@@ -3,11 +3,8 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
-#include <cstdint>
 #include <ctime>
-#include <fstream>
 #include <functional>
-#include <limits>
 #include <system_error>
 
 #include "platform/log/log.h"
@@ -15,31 +12,11 @@
 
 namespace Quorvel::Platform {
 namespace fs = std::filesystem;
+using StoreFile::Describe;
+using StoreFile::Exec;
+using StoreFile::IsDamage;
+using StoreFile::Statement;
 namespace {
-
-constexpr int kIntKind = 1;
-constexpr int kTextKind = 2;
-constexpr int kFloatKind = 3;
-constexpr int kChecksumKind = 9;
-
-// A prepared statement, finalized with the object.
-class Statement {
- public:
-  Statement(sqlite3* db, std::string_view sql) {
-    rc_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  int prepareCode() const { return rc_; }
-  sqlite3_stmt* get() const { return stmt_; }
-  int Step() { return sqlite3_step(stmt_); }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_;
-};
 
 // A connection, closed with the object.
 struct Connection {
@@ -48,27 +25,6 @@ struct Connection {
     if (db) sqlite3_close_v2(db);
   }
 };
-
-bool IsDamage(int code) {
-  const int primary = code & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-// While a file is being read for its checks, a plain error is the file's doing too (an
-// unsupported schema format, a schema SQLite cannot parse); a busy, full or unreachable file is
-// not.
-bool IsDamageWhileReading(int code) {
-  const int primary = code & 0xff;
-  return IsDamage(code) || primary == SQLITE_ERROR || primary == SQLITE_FORMAT ||
-         primary == SQLITE_SCHEMA || primary == SQLITE_MISMATCH || primary == SQLITE_RANGE;
-}
-
-std::string Describe(sqlite3* db, int code) {
-  return fmt::format("{} ({})", db ? sqlite3_errmsg(db) : sqlite3_errstr(code), code);
-}
-
-// Runs SQL without results; returns the SQLite code.
-int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 std::string UtcStamp() {
   const std::time_t now = std::time(nullptr);
@@ -82,182 +38,6 @@ std::string UtcStamp() {
 bool Exists(const fs::path& p) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(p, ec));
-}
-
-// SQLite reads a file whose write version is unknown as read-only for ever, and one whose
-// read version is unknown not at all; neither is a file we wrote.
-// A non-empty file shorter than a page would be read as a new, empty database.
-std::string HeaderProblem(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  char header[100];
-  if (!in.read(header, sizeof header)) {
-    if (in.gcount() > 0) return fmt::format("only {} bytes, too short for a database", in.gcount());
-    return {};
-  }
-  if (std::string_view(header, 16) != std::string_view("SQLite format 3\0", 16)) return {};
-  const auto version = [&](int at) { return static_cast<unsigned char>(header[at]); };
-  for (const int at : {18, 19})
-    if (version(at) != 1 && version(at) != 2)
-      return fmt::format("unknown file format version {} at header byte {}", version(at), at);
-  return {};
-}
-
-// FNV-1a over every entry in key order: a flipped byte in a key, a kind or a value, which no
-// SQLite check sees, changes it.
-template <class Map>
-std::int64_t Checksum(const Map& entries) {
-  std::uint64_t h = 14695981039346656037ull;
-  const auto mix = [&h](const void* data, std::size_t n) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-  };
-  for (const auto& [key, value] : entries) {
-    const std::uint64_t keySize = key.size();
-    mix(&keySize, sizeof keySize);
-    mix(key.data(), key.size());
-    const std::uint64_t kind = value.index();
-    mix(&kind, sizeof kind);
-    std::visit(
-        [&](const auto& v) {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::string>) {
-            const std::uint64_t size = v.size();
-            mix(&size, sizeof size);
-            mix(v.data(), v.size());
-          } else {
-            mix(&v, sizeof v);
-          }
-        },
-        value);
-  }
-  return static_cast<std::int64_t>(h);
-}
-
-// Checks an open connection's file as ours (integrity, schema, checksum) and reads its entries.
-// The journal mode and our table are set up before the schema is read when `prepare` is given.
-template <class Entries, class Entry>
-bool ReadChecked(sqlite3* db, const std::function<int()>& prepare, Entries& loaded,
-                 std::string& problem, bool& damaged) {
-  damaged = false;
-  const auto failed = [&](int rc) {
-    problem = Describe(db, rc);
-    damaged = IsDamageWhileReading(rc);
-    return false;
-  };
-  // The store is a few pages: the full check (indexes included) costs nothing.
-  {
-    Statement check(db, "PRAGMA integrity_check");
-    int rc = check.prepareCode();
-    if (rc != SQLITE_OK) return failed(rc);
-    rc = check.Step();
-    if (rc == SQLITE_ROW) {
-      const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-      if (!first || std::string_view(first) != "ok") {
-        problem = std::string("integrity check failed: ") + (first ? first : "no result");
-        damaged = true;
-        return false;
-      }
-    } else if (rc != SQLITE_DONE) {
-      return failed(rc);
-    }
-  }
-  // A database with tables but none of ours belongs to something else: it is left unchanged
-  // (the journal mode and our table would both write into it) and moved aside.
-  {
-    Statement schema(db,
-                     "SELECT count(*), count(CASE WHEN type = 'table' AND name = 'entries' "
-                     "THEN 1 END) FROM sqlite_master");
-    int rc = schema.prepareCode();
-    if (rc == SQLITE_OK) rc = schema.Step();
-    if (rc != SQLITE_ROW) return failed(rc);
-    if (sqlite3_column_int(schema.get(), 0) > 0 && sqlite3_column_int(schema.get(), 1) == 0) {
-      problem = "not a saved-values file (it holds other tables and not ours)";
-      damaged = true;
-      return false;
-    }
-  }
-  if (prepare) {
-    const int rc = prepare();
-    if (rc != SQLITE_OK) {
-      problem = Describe(db, rc);
-      damaged = IsDamage(rc);
-      return false;
-    }
-  }
-  // An "entries" table that is not ours is foreign; one without its key constraint takes no
-  // saves.
-  {
-    Statement columns(db,
-                      "SELECT group_concat(name, ','), count(CASE WHEN name = 'key' AND pk = 1 "
-                      "THEN 1 END) FROM pragma_table_info('entries')");
-    int rc = columns.prepareCode();
-    if (rc == SQLITE_OK) rc = columns.Step();
-    if (rc != SQLITE_ROW) return failed(rc);
-    const auto* names = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0));
-    if (!names) {
-      problem = "the file has no saved values";
-      return false;
-    }
-    if (std::string_view(names) != "key,kind,value") {
-      problem = "not a saved-values file (its entries table has other columns)";
-      damaged = true;
-      return false;
-    }
-    if (sqlite3_column_int(columns.get(), 1) != 1) {
-      problem = "its entries table has lost its primary key";
-      damaged = true;
-      return false;
-    }
-  }
-  Statement select(db, "SELECT key, kind, value FROM entries");
-  int rc = select.prepareCode();
-  if (rc != SQLITE_OK) return failed(rc);
-  int skipped = 0;
-  int checksums = 0;
-  std::optional<std::int64_t> stored;
-  while ((rc = select.Step()) == SQLITE_ROW) {
-    sqlite3_stmt* s = select.get();
-    const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
-    const int kind = sqlite3_column_int(s, 1);
-    const int type = sqlite3_column_type(s, 2);
-    if (kind == kIntKind && type == SQLITE_INTEGER) {
-      const sqlite3_int64 v = sqlite3_column_int64(s, 2);
-      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-        loaded.emplace(std::move(key), Entry(static_cast<int>(v)));
-        continue;
-      }
-    } else if (kind == kFloatKind && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-      loaded.emplace(std::move(key), Entry(static_cast<float>(sqlite3_column_double(s, 2))));
-      continue;
-    } else if (kind == kTextKind && type == SQLITE_TEXT) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-      loaded.emplace(
-          std::move(key),
-          Entry(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, 2)))));
-      continue;
-    } else if (kind == kChecksumKind) {
-      ++checksums;
-      if (type == SQLITE_INTEGER && key == KeyValueStore::kChecksumKey)
-        stored = sqlite3_column_int64(s, 2);
-      continue;
-    }
-    ++skipped;
-  }
-  if (rc != SQLITE_DONE) return failed(rc);
-  // Files written before the checksum have none; from one with a checksum, a missing or
-  // unreadable entry is damage.
-  if (checksums > 0 || stored) {
-    if (checksums != 1 || !stored || *stored != Checksum(loaded) || skipped > 0) {
-      problem = "its entries do not match their checksum";
-      damaged = true;
-      return false;
-    }
-  } else if (skipped > 0) {
-    Log::Warning(fmt::format("saved values: ignored {} unreadable entries in '{}'", skipped,
-                             sqlite3_db_filename(db, "main")));
-  }
-  return true;
 }
 
 std::unique_ptr<KeyValueStore>& SharedSlot() {
@@ -432,7 +212,7 @@ KeyValueStore::OpenResult KeyValueStore::TryOpen(std::string& problem, Entries& 
     problem = "cannot make its folder: " + ec.message();
     return OpenResult::Unavailable;
   }
-  problem = HeaderProblem(file_);
+  problem = StoreFile::HeaderProblem(file_);
   if (!problem.empty()) return OpenResult::Damaged;
   int rc =
       sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -459,7 +239,7 @@ KeyValueStore::OpenResult KeyValueStore::TryOpen(std::string& problem, Entries& 
       return rc;
     };
   bool damaged = false;
-  if (!ReadChecked<Entries, Entry>(db_, prepare, loaded, problem, damaged)) {
+  if (!StoreFile::ReadChecked(db_, prepare, loaded, problem, damaged)) {
     if (!damaged && readOnly_ && problem == "the file has no saved values")
       problem = "the file is read-only and has no saved values";
     return damaged ? OpenResult::Damaged : OpenResult::Unavailable;
@@ -472,7 +252,7 @@ KeyValueStore::OpenResult KeyValueStore::TryOpen(std::string& problem, Entries& 
 }
 
 std::optional<KeyValueStore::Entries> KeyValueStore::ReadCopy(std::string& problem) const {
-  problem = HeaderProblem(copyFile());
+  problem = StoreFile::HeaderProblem(copyFile());
   if (!problem.empty()) return std::nullopt;
   Connection copy;
   // Read-write so that a copy interrupted while being written is rolled back first.
@@ -484,7 +264,7 @@ std::optional<KeyValueStore::Entries> KeyValueStore::ReadCopy(std::string& probl
   sqlite3_busy_timeout(copy.db, 0);
   Entries loaded;
   bool damaged = false;
-  if (!ReadChecked<Entries, Entry>(copy.db, {}, loaded, problem, damaged)) return std::nullopt;
+  if (!StoreFile::ReadChecked(copy.db, {}, loaded, problem, damaged)) return std::nullopt;
   return loaded;
 }
 
@@ -673,14 +453,14 @@ bool KeyValueStore::WritePending(std::string& problem, int& code) {
     sqlite3_bind_text(s.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (it != entries_.end()) {
       if (const int* i = std::get_if<int>(&it->second)) {
-        sqlite3_bind_int(s.get(), 2, kIntKind);
+        sqlite3_bind_int(s.get(), 2, StoreFile::kIntKind);
         sqlite3_bind_int(s.get(), 3, *i);
       } else if (const float* f = std::get_if<float>(&it->second)) {
-        sqlite3_bind_int(s.get(), 2, kFloatKind);
+        sqlite3_bind_int(s.get(), 2, StoreFile::kFloatKind);
         sqlite3_bind_double(s.get(), 3, *f);
       } else {
         const std::string& t = std::get<std::string>(it->second);
-        sqlite3_bind_int(s.get(), 2, kTextKind);
+        sqlite3_bind_int(s.get(), 2, StoreFile::kTextKind);
         sqlite3_bind_text(s.get(), 3, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
       }
     }
@@ -692,8 +472,8 @@ bool KeyValueStore::WritePending(std::string& problem, int& code) {
   sqlite3_clear_bindings(upsert.get());
   sqlite3_bind_text(upsert.get(), 1, kChecksumKey.data(), static_cast<int>(kChecksumKey.size()),
                     SQLITE_STATIC);
-  sqlite3_bind_int(upsert.get(), 2, kChecksumKind);
-  sqlite3_bind_int64(upsert.get(), 3, Checksum(entries_));
+  sqlite3_bind_int(upsert.get(), 2, StoreFile::kChecksumKind);
+  sqlite3_bind_int64(upsert.get(), 3, StoreFile::Checksum(entries_));
   rc = upsert.Step();
   if (rc != SQLITE_DONE) return fail(rc);
   rc = Exec(db_, "COMMIT");

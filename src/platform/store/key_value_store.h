@@ -35,6 +35,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/store/store_file.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -44,7 +46,7 @@ class KeyValueStore {
  public:
   static constexpr std::string_view kFileName = "saved_values.db";
   // The key of the checksum row; the store's own, refused to callers.
-  static constexpr std::string_view kChecksumKey = "#checksum";
+  static constexpr std::string_view kChecksumKey = StoreFile::kChecksumKey;
 
   explicit KeyValueStore(std::filesystem::path file);
   ~KeyValueStore();
@@ -98,8 +100,8 @@ class KeyValueStore {
   static void CloseShared();
 
  private:
-  using Entry = std::variant<int, float, std::string>;  // kinds 1, 3, 2 in the file
-  using Entries = std::map<std::string, Entry, std::less<>>;
+  using Entry = StoreFile::Entry;
+  using Entries = StoreFile::Entries;
 
   enum class OpenResult { Open, Damaged, Unavailable };
 
