@@ -76,10 +76,18 @@ TEST_F(LevelManagerTest, TheStoredLevelPicksTheTemplateAndDamagedNumbersReadAsOn
   EXPECT_EQ(Levels().curLevel(), 1);
 }
 
-TEST_F(LevelManagerTest, ADamagedStoreFileStartsOnLevelOne) {
+TEST_F(LevelManagerTest, ADamagedStoreFileComesBackFromItsCopyElseStartsOnLevelOne) {
   SaveExtend::Save<int>(4, Config::QRVLevel);
   KeyValueStore::CloseShared();
   std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << "not a database at all";
+  Restart();
+  EXPECT_EQ(Levels().curLevel(), 4);
+  EXPECT_EQ(LevelName(), "Level4(Clone)");
+
+  KeyValueStore::CloseShared();
+  for (const std::string suffix : {"", ".bak"})
+    std::ofstream(StoreFile().string() + suffix, std::ios::binary | std::ios::trunc)
+        << "not a database at all";
   Restart();
   EXPECT_EQ(Levels().curLevel(), 1);
   EXPECT_EQ(LevelName(), "Level1(Clone)");

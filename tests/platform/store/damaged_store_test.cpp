@@ -115,8 +115,9 @@ TEST_F(DamagedStoreTest, EachDamageIsMovedAsideWithItsCompanionsAndDefaultsAreRe
          const std::size_t last = bytes.size() - page;
          bytes.replace(last, 12, std::string(12, '\xff'));  // its b-tree page header
          WriteFile(f, bytes);
-         // Reading every value still works: only the quick check looks at that page.
-         ASSERT_EQ(Query(f, "SELECT count(value) FROM entries"), std::to_string(kEntries + 1));
+         // Reading every value still works (our entries and the checksum row): only the
+         // integrity check looks at that page.
+         ASSERT_EQ(Query(f, "SELECT count(value) FROM entries"), std::to_string(kEntries + 2));
          ASSERT_NE(Query(f, "PRAGMA quick_check"), "ok");
        }},
       {"a database of another schema",
