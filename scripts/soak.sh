@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Soak: the autoplay bot wins LEVELS levels in one headless process on a fresh data folder.
-# Reports the resident memory (VmRSS, which each per-level summary line of the bot ends with)
-# after level 1, level 100 and the last level, the error lines (any "[error]" log line or
-# sanitizer report), the runs the bot had to retry, the wall time, and the level a new
+# Reports the resident memory (VmRSS) and the CPU time a level costs (each per-level summary
+# line of the bot ends with both: "resident memory N kB; cpu time M ms", the process's CPU time
+# so far) at levels 1, 100, 1000, 2000 and the last, the error lines (any "[error]" log line
+# or sanitizer report), the runs the bot had to retry, the wall time, and the level a new
 # process finds in the store afterwards (LEVELS + 1, read back by a one-level run).
 # Fails when the bot does not win every level, on any error line, when the store does not hold
-# LEVELS + 1, or when memory grows by more than SOAK_RSS_GROWTH_KB (default 1024) from level
+# LEVELS + 1, when memory grows by more than SOAK_RSS_GROWTH_KB (default 1024) from level
 # 100 to the last (SOAK_RSS_GROWTH_KB=off skips that check, for sanitizer builds whose
-# allocators hold freed memory back on purpose).
+# allocators hold freed memory back on purpose), or when the last 10 % of the levels cost on
+# average more than SOAK_CPU_GROWTH (default 1.2) times the CPU of the first 10 % (after the
+# first 5 levels, which also pay for start-up and first-time work; off skips the check).
 # Usage: scripts/soak.sh PROGRAM [LEVELS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=$1
 levels=${2:-1000}
 limit=${SOAK_RSS_GROWTH_KB:-1024}
+cpu_limit=${SOAK_CPU_GROWTH:-1.2}
 warmup=100
+cpu_warmup=5
 ((levels > warmup)) || { echo "soak: LEVELS must be over $warmup" >&2; exit 2; }
 
 # Sanitizer builds: leaks and undefined behaviour are reports too (no effect on other builds).
@@ -34,15 +39,23 @@ start=$(date +%s)
 pid=$!
 won=0
 declare -A rss
+cpu=()  # CPU milliseconds of each won level (a retried run counts to the level it retried)
+cpu_before=0
+# The mean CPU of the levels from $1 to $2.
+cpu_mean() { printf '%s\n' "${cpu[@]:$(($1 - 1)):$(($2 - $1 + 1))}" | awk '{s += $1} END {printf "%.1f", s / NR}'; }
 while IFS= read -r line; do
   printf '%s\n' "$line" >>"$log"
   if [[ $line == "autoplay: level "*", level reached "* ]]; then
     won=$((won + 1))
     now=${line##*resident memory }
     now=${now%% kB*}
-    if ((won == 1 || won == warmup || won == levels)); then rss[$won]=$now; fi
+    cpu_now=${line##*cpu time }
+    cpu_now=${cpu_now%% ms*}
+    cpu+=($((cpu_now - cpu_before)))
+    cpu_before=$cpu_now
+    rss[$won]=$now
     if ((won == 1 || won % 100 == 0 || won == levels)); then
-      echo "soak: level $won won, VmRSS $now kB"
+      echo "soak: level $won won, VmRSS $now kB, cpu $(cpu_mean $((won > 10 ? won - 9 : won)) "$won") ms a level"
     fi
   fi
 done <"$work/out"
@@ -60,10 +73,28 @@ report='\[error\]|ERROR: (Address|Leak)Sanitizer|runtime error:'
 errors=$(grep -cE "$report" "$log" || true)
 retries=$(grep -c '^autoplay: level .*: failed' "$log" || true)
 growth=$((${rss[$levels]:-0} - ${rss[$warmup]:-0}))
+# The first and last tenth of the levels, the first one after the warm-up levels.
+tenth=$((levels / 10))
+first_from=$((cpu_warmup + 1)) first_to=$((cpu_warmup + tenth)) last_from=$((levels - tenth + 1))
+cpu_first=? cpu_last=? cpu_ratio=?
+if ((won == levels)); then
+  cpu_first=$(cpu_mean "$first_from" "$first_to")
+  cpu_last=$(cpu_mean "$last_from" "$levels")
+  cpu_ratio=$(awk -v a="$cpu_first" -v b="$cpu_last" 'BEGIN {printf "%.2f", (a > 0 ? b / a : 0)}')
+fi
 
 echo "soak: $won of $levels levels won in ${seconds} s (exit status $status), $retries retries"
-echo "soak: VmRSS at level 1: ${rss[1]:-?} kB, level $warmup: ${rss[$warmup]:-?} kB," \
-  "level $levels: ${rss[$levels]:-?} kB (growth after warm-up: $growth kB)"
+at=()
+for l in 1 100 1000 2000 "$levels"; do
+  if ((l <= won)) && [[ " ${at[*]} " != *" $l "* ]]; then at+=("$l"); fi
+done
+for l in "${at[@]}"; do
+  echo "soak: level $l: VmRSS ${rss[$l]} kB, cpu ${cpu[$((l - 1))]} ms" \
+    "(mean of the 10 levels to it: $(cpu_mean $((l > 10 ? l - 9 : 1)) "$l") ms)"
+done
+echo "soak: VmRSS growth after warm-up (level $warmup to $levels): $growth kB"
+echo "soak: cpu a level: $cpu_first ms over levels $first_from-$first_to," \
+  "$cpu_last ms over levels $last_from-$levels (ratio $cpu_ratio)"
 echo "soak: error lines: $errors"
 echo "soak: stored level: ${resumed:-none} (expected $((levels + 1)))"
 
@@ -83,6 +114,11 @@ if [[ ${resumed:-} != "$((levels + 1))" ]]; then
 fi
 if [[ $limit != off ]] && ((growth >= limit)); then
   echo "soak: FAILED: memory grew by $growth kB after warm-up (limit $limit kB)" >&2
+  failed=1
+fi
+if [[ $cpu_limit != off && $cpu_ratio != "?" ]] &&
+  awk -v r="$cpu_ratio" -v l="$cpu_limit" 'BEGIN {exit !(r > l)}'; then
+  echo "soak: FAILED: the last levels cost $cpu_ratio times the CPU of the first (limit $cpu_limit)" >&2
   failed=1
 fi
 if ((failed)); then

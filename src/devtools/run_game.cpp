@@ -113,8 +113,8 @@ class Session {
     if (bot_ && hooks_.checkSession) checker_ = std::make_unique<Test::SessionChecker>();
     if (bot_)
       summary_ = std::make_unique<Test::RunSummary>([](const Test::LevelSummary& run) {
-        fmt::print("autoplay: {}; resident memory {} kB\n", Test::DescribeSummary(run),
-                   Test::ResidentKilobytes());
+        fmt::print("autoplay: {}; resident memory {} kB; cpu time {} ms\n",
+                   Test::DescribeSummary(run), Test::ResidentKilobytes(), Test::CpuMilliseconds());
         std::fflush(stdout);
       });
     if (trace_ || summary_ || checker_)

@@ -47,12 +47,16 @@ void BlinkBoard(Platform::GameObject& board) {
   if (!renderer) return;
   // Its own copy, so boards sharing the material stay as they are.
   std::shared_ptr<Platform::Material> material = renderer->material();
+  // Endless, so it must end with the board: the renderer owns it, and the completion action
+  // holds the material weakly so that the tween stays its only extra holder.
+  std::weak_ptr<Platform::Material> blinking = material;
   Platform::Tweens::MaterialColor(material, Platform::Material::kMainColor, {0, 0, 0, 1},
-                                  PlayController::kBlinkSeconds)
+                                  PlayController::kBlinkSeconds, renderer)
       .SetLoops(-1, Platform::LoopType::Yoyo)
-      .OnComplete([material] {
-        Platform::Tweens::MaterialColor(material, Platform::Material::kMainColor, {1, 1, 1, 1},
-                                        PlayController::kBlinkSeconds);
+      .OnComplete([blinking] {
+        if (std::shared_ptr<Platform::Material> m = blinking.lock())
+          Platform::Tweens::MaterialColor(std::move(m), Platform::Material::kMainColor,
+                                          {1, 1, 1, 1}, PlayController::kBlinkSeconds);
       });
 }
 

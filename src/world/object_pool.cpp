@@ -5,6 +5,8 @@
 
 #include "core/extend.h"
 #include "core/stack_trace.h"
+#include "platform/app/engine.h"
+#include "platform/tween/tween_manager.h"
 
 namespace Quorvel::Manager {
 
@@ -55,6 +57,10 @@ void ObjectPool::DestoryGameObject(GameObject& obj) {
     return entry.get() == &obj;
   };
   if (std::none_of(q.begin(), q.end(), queued)) q.push_back(&obj);
+  // A parked instance is out of play: what animated it must not go on (an endless tween
+  // would outlive every level) nor move it when it is handed out again.
+  if (Platform::Engine* engine = Platform::Engine::CurrentOrNull())
+    if (auto* tweens = engine->Find<Platform::TweenManager>()) tweens->KillOwnedByTree(obj);
   obj.SetActive(false);
   Extend::SetParent(obj, HolderFor(key));
 }

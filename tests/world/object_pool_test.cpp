@@ -6,6 +6,8 @@
 #include "platform/log/log.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene.h"
+#include "platform/tween/tween_manager.h"
+#include "platform/tween/tweens.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Manager {
@@ -77,6 +79,22 @@ TEST_F(ObjectPoolTest, ACopyIsParkedUnderItsHolderAndTakenBackWithoutANewCopy) {
   // A second park reuses the holder.
   pool->DestoryGameObject(*second);
   EXPECT_EQ(pool->transform().childCount(), 1);
+}
+
+// A parked copy is out of play: an endless tween on one of its parts must not spin on in the
+// holder, nor carry over to the level that takes the copy back.
+TEST_F(ObjectPoolTest, ParkingEndsTheTweensOfTheParkedCopy) {
+  GameObject& coin = Template("Coin");
+  GameObject* copy = pool->CreateGameObject(coin);
+  ASSERT_NE(copy, nullptr);
+  Platform::Tween spin =
+      Platform::Tweens::Scale(copy->transform().GetChild(0), 2.0f, 0.5f).SetLoops(-1);
+  Platform::Tween elsewhere = Platform::Tweens::Scale(coin.transform(), 2.0f, 0.5f).SetLoops(-1);
+  engine().StepFrames(2);
+  pool->DestoryGameObject(*copy);
+  EXPECT_FALSE(spin.IsActive());
+  EXPECT_TRUE(elsewhere.IsActive());
+  EXPECT_EQ(engine().Get<Platform::TweenManager>().activeCount(), 1u);
 }
 
 TEST_F(ObjectPoolTest, NamesWithParenthesesParkWhereTheirTemplateDoesNotLook) {

@@ -34,6 +34,21 @@ struct BuildGuard {
   }
 };
 
+// One load under way; the outermost starts the object count afresh.
+struct LoadScope {
+  int& depth;
+  LoadScope(int& d, std::size_t& objects) : depth(d) {
+    if (depth++ == 0) objects = 0;
+  }
+  ~LoadScope() { --depth; }
+};
+
+std::string Chain(const std::vector<std::string>& paths, std::string_view last) {
+  std::string chain;
+  for (const std::string& p : paths) chain += p + " > ";
+  return chain + std::string(last);
+}
+
 }  // namespace
 
 void JsonAssetKinds::Register(std::string kind, JsonAssetLoader loader) {
@@ -126,6 +141,10 @@ GameObject* AssetStore::LoadPrefab(std::string_view assetPath) {
   if (std::find(loadingPrefabs_.begin(), loadingPrefabs_.end(), std::string(assetPath)) !=
       loadingPrefabs_.end())
     throw AssetError(name, "", "the prefab contains itself");
+  if (loadingPrefabs_.size() >= kMaxPrefabNesting)
+    throw AssetError(name, "",
+                     "prefabs nest more than " + std::to_string(kMaxPrefabNesting) +
+                         " deep: " + Chain(loadingPrefabs_, assetPath));
 
   json document = ReadJson(file);
   if (document["kind"] != "prefab")
@@ -134,6 +153,7 @@ GameObject* AssetStore::LoadPrefab(std::string_view assetPath) {
   auto root = document.find("root");
   if (root == document.end()) throw AssetError(name, "/root", "a prefab needs its root object");
 
+  LoadScope scope(loadDepth_, loadObjects_);
   loadingPrefabs_.emplace_back(assetPath);
   struct Pop {
     std::vector<std::string>& list;
@@ -147,6 +167,12 @@ GameObject* AssetStore::LoadPrefab(std::string_view assetPath) {
   guard.done = true;
   prefabs_[std::string(assetPath)] = Ref<GameObject>(built);
   return &built;
+}
+
+bool AssetStore::TakeObjects(std::size_t count) {
+  if (count > kMaxObjectsPerLoad - std::min(loadObjects_, kMaxObjectsPerLoad)) return false;
+  loadObjects_ += count;
+  return true;
 }
 
 bool AssetStore::IsPrefab(std::string_view assetPath) const {
@@ -203,6 +229,7 @@ std::vector<GameObject*> AssetStore::LoadScene(std::string_view assetPath, Scene
 
   std::vector<GameObject*> roots;
   {
+    LoadScope scope(loadDepth_, loadObjects_);
     BuildGuard guard(scene);
     SceneBuilder builder(*this, scene, name);
     for (std::size_t i = 0; i < objects->size(); ++i)

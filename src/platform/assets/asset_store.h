@@ -42,6 +42,12 @@ class JsonAssetKinds {
 
 class AssetStore {
  public:
+  // Bounds on one load (a prefab or scene with every prefab it nests): the real assets nest
+  // one level and build about 500 objects, and a file of a few kilobytes that nests copies
+  // of copies must fail at once instead of building millions of objects.
+  static constexpr std::size_t kMaxPrefabNesting = 16;
+  static constexpr std::size_t kMaxObjectsPerLoad = 100000;
+
   explicit AssetStore(std::filesystem::path root);
   ~AssetStore();
 
@@ -76,6 +82,10 @@ class AssetStore {
   // The template scene (prefab assets live here).
   Scene& templates() { return templates_; }
 
+  // Counts `count` more objects against the load under way; false once the load would make
+  // more than kMaxObjectsPerLoad (the builder then fails with the place in its file).
+  bool TakeObjects(std::size_t count);
+
   // How errors name a file: the asset folder's name and the path inside it.
   std::string DisplayName(const std::filesystem::path& file) const;
   std::string DisplayName(std::string_view assetPath) const;
@@ -89,6 +99,8 @@ class AssetStore {
   std::map<std::string, Ref<GameObject>, std::less<>> prefabs_;
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> assets_;
   std::vector<std::string> loadingPrefabs_;  // to refuse a prefab that nests itself
+  int loadDepth_ = 0;                        // prefab and scene loads under way, nested
+  std::size_t loadObjects_ = 0;              // objects made by the outermost load so far
 };
 
 }  // namespace Quorvel::Platform

@@ -66,6 +66,13 @@ int Height(const Transform& t) {
   return height + 1;
 }
 
+// Objects in the tree under `t`, itself included.
+std::size_t TreeSize(const Transform& t) {
+  std::size_t size = 1;
+  for (const Transform* child : t.children()) size += TreeSize(*child);
+  return size;
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -96,6 +103,11 @@ GameObject& SceneBuilder::Build(const json& object, const std::string& pointer, 
   auto failTooDeep = [&] {
     Fail(pointer, "objects nest more than " + std::to_string(kMaxDepth) + " levels deep");
   };
+  auto take = [&](std::size_t count) {
+    if (!store_.TakeObjects(count))
+      Fail(pointer, "the load makes more than " + std::to_string(AssetStore::kMaxObjectsPerLoad) +
+                        " objects (nested prefabs included)");
+  };
   GameObject* built = nullptr;
   if (auto prefab = object.find("prefab"); prefab != object.end()) {
     if (!prefab->is_string())
@@ -110,12 +122,14 @@ GameObject& SceneBuilder::Build(const json& object, const std::string& pointer, 
     }
     if (!source) Fail(Child(pointer, "prefab"), "no prefab '" + prefab->get<std::string>() + "'");
     if (Depth(parent) + Height(source->transform()) > kMaxDepth) failTooDeep();
+    take(TreeSize(source->transform()));
     built = &CloneTree(*source, scene_);
     if (parent) built->transform().SetParent(parent, false);
   } else {
     if (object.contains("overrides"))
       Fail(Child(pointer, "overrides"), "overrides need a \"prefab\"");
     if (Depth(parent) + 1 > kMaxDepth) failTooDeep();
+    take(1);
     built = &scene_.CreateObject("GameObject", parent);
   }
   GameObject& result = *built;

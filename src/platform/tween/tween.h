@@ -15,7 +15,8 @@
 //   A tween made inside another tween's completion action first steps in the next frame.
 // - A tween's owner is the scene object or component it animates (held as an id, like Ref<T>).
 //   When the owner is destroyed the tween is killed silently (no completion action) and never
-//   touches the target again. Material tweens keep their material alive instead.
+//   touches the target again. Material tweens keep their material alive, and die the same way
+//   once the tween is the material's last holder (its renderer is gone).
 // - Loops: SetLoops(n) plays n times in all; -1 loops forever. Restart jumps back to the start
 //   value each time; Yoyo plays forwards and backwards in turn (the easing mirrors too). An
 //   endless tween never completes on its own; Kill(true) completes it on its end value.

@@ -7,6 +7,8 @@
 
 #include "platform/app/system_registry.h"
 #include "platform/log/log.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/transform.h"
 
 namespace Quorvel::Platform {
 
@@ -81,6 +83,9 @@ bool TweenManager::Resolve(const Slot& s, TweenTarget& target) {
     target.owner = Object::Resolve(s.request.owner);
     if (!target.owner) return false;
   }
+  // A material that only this tween still holds went with whatever drew it: nothing can show
+  // it any more, and an endless tween on it would run for the rest of the process.
+  if (s.request.material && s.request.material.use_count() == 1) return false;
   target.material = s.request.material.get();
   target.index = s.request.index;
   target.setter = &s.request.setter;
@@ -181,6 +186,18 @@ void TweenManager::KillOwnedBy(ObjectId owner, bool complete) {
   for (std::size_t i = 0; i < active_.size(); ++i) {
     Slot& s = slots_[active_[i]];
     if (s.state == SlotState::Running && s.request.owner == owner) Finish(s, complete);
+  }
+}
+
+void TweenManager::KillOwnedByTree(const GameObject& root) {
+  for (std::size_t i = 0; i < active_.size(); ++i) {
+    Slot& s = slots_[active_[i]];
+    if (s.state != SlotState::Running || s.request.owner.IsEmpty()) continue;
+    const Object* owner = Object::Resolve(s.request.owner);
+    const GameObject* object = dynamic_cast<const GameObject*>(owner);
+    if (const auto* component = dynamic_cast<const Component*>(owner))
+      object = &component->gameObject();
+    if (object && object->transform().IsChildOf(root.transform())) Finish(s, false);
   }
 }
 

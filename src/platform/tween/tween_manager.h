@@ -17,6 +17,8 @@
 
 namespace Quorvel::Platform {
 
+class GameObject;
+
 class TweenManager final : public EngineSystem {
  public:
   explicit TweenManager(Engine& engine);
@@ -38,6 +40,9 @@ class TweenManager final : public EngineSystem {
   // Kills every tween whose owner is `owner` (the scene does this implicitly through ids;
   // this is for code that wants its tweens gone at once).
   void KillOwnedBy(ObjectId owner, bool complete = false);
+  // Kills, silently, every tween owned by `root`, by anything under it or by one of their
+  // components: for a tree that leaves play without being destroyed (parked for reuse).
+  void KillOwnedByTree(const GameObject& root);
 
  private:
   friend class Tween;

@@ -174,6 +174,73 @@ TEST_F(PrefabReaderTest, DeepInputIsRefusedOrReadWithoutRecursingOnIt) {
   EXPECT_EQ(junk->GetComponent<FieldProbe>()->self.get(), junk);
 }
 
+// A few kilobytes of prefabs that nest copies of copies would make millions of objects: one
+// load (with everything it nests) is bounded in prefab nesting and in objects made, and the
+// error names the file loaded, then each nested file down to the one where the bound was met.
+TEST_F(PrefabReaderTest, FanOutAndDeepPrefabNestingAreRefusedNamingTheFiles) {
+  TempDir root;
+  const auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(root.path() / "assets" / (name + ".json")) << text;
+  };
+  std::filesystem::create_directories(root.path() / "assets");
+  // Fan0 holds ten Fan1, each holding ten Fan2 ... down to Fan7: 10^7 leaves.
+  for (int level = 0; level < 8; ++level) {
+    std::string children;
+    for (int copy = 0; level < 7 && copy < 10; ++copy)
+      children +=
+          std::string(copy ? "," : "") + R"({"prefab": "Fan)" + std::to_string(level + 1) + R"("})";
+    write("Fan" + std::to_string(level),
+          R"({"kind": "prefab", "root": {"children": [)" + children + "]}}");
+  }
+  // Chains of prefabs, each holding the next once: Nest<n>_0 holds Nest<n>_1 ... _<n-1>.
+  const auto chain = [&](int length) {
+    const std::string stem = "Nest" + std::to_string(length) + "_";
+    for (int i = 0; i < length; ++i)
+      write(stem + std::to_string(i),
+            R"({"kind": "prefab", "root": {"children": [)" +
+                (i + 1 < length ? R"({"prefab": ")" + stem + std::to_string(i + 1) + R"("})"
+                                : std::string()) +
+                "]}}");
+    return stem + "0";
+  };
+  const std::size_t nesting = AssetStore::kMaxPrefabNesting;
+  const std::string fits = chain(static_cast<int>(nesting));
+  const std::string tooDeep = chain(static_cast<int>(nesting) + 1);
+  // A scene of copies of a prefab already loaded counts the copies too (Fan3: 11 111 objects).
+  std::string copies;
+  for (int i = 0; i < 10; ++i) copies += std::string(i ? "," : "") + R"({"prefab": "Fan3"})";
+  write("ManyCopies", R"({"kind": "scene", "objects": [)" + copies + "]}");
+  RestartWith(root.path() / "assets");
+
+  const auto refusal = [&](const std::function<void()>& load) -> std::string {
+    try {
+      load();
+    } catch (const AssetError& e) {
+      return e.what();
+    }
+    return "loaded";
+  };
+  using ::testing::AllOf;
+  using ::testing::HasSubstr;
+  using ::testing::StartsWith;
+  EXPECT_THAT(refusal([&] { assets().LoadPrefab("Fan0"); }),
+              AllOf(StartsWith("assets/Fan0.json: /root/children/0/prefab: in the nested prefab: "
+                               "assets/Fan1.json: /root/children/0/prefab"),
+                    HasSubstr("assets/Fan2.json: /root/children/"),
+                    HasSubstr("the load makes more than 100000 objects")));
+  EXPECT_EQ(scene().objectCount(), 0u);
+  ASSERT_NE(assets().LoadPrefab("Fan3"), nullptr);
+  EXPECT_THAT(refusal([&] { assets().LoadScene("ManyCopies", scene()); }),
+              AllOf(StartsWith("assets/ManyCopies.json: /objects/9: the load makes more than")));
+  EXPECT_EQ(scene().objectCount(), 0u);
+
+  EXPECT_NE(assets().LoadPrefab(fits), nullptr);
+  EXPECT_THAT(refusal([&] { assets().LoadPrefab(tooDeep); }),
+              AllOf(StartsWith("assets/" + tooDeep + ".json: /root/children/0/prefab"),
+                    HasSubstr("prefabs nest more than 16 deep: Nest17_0 > Nest17_1 > "),
+                    HasSubstr("> Nest17_16")));
+}
+
 TEST_F(PrefabReaderTest, PathsThatLeaveTheAssetFolderAreRefused) {
   TempDir root, outside;
   std::filesystem::create_directory(root.path() / "assets");

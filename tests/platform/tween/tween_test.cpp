@@ -2,6 +2,7 @@
 
 #include "platform/log/log.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/euler.h"
 #include "platform/scene/game_object.h"
 #include "platform/tween/tween_manager.h"
@@ -213,6 +214,53 @@ TEST_F(TweenTest, ComponentPropertyThroughGetterAndSetter) {
   scene().Destroy(gauge);
   engine().StepFrames(10);
   EXPECT_EQ(tweens().activeCount(), 0u);
+}
+
+// An endless blink on a renderer's own material, with no owner named: once the renderer's
+// object is gone the tween is the material's last holder, and it must end rather than run on
+// unseen for the rest of the process. A material someone else still holds keeps its tween.
+TEST_F(TweenTest, MaterialTweenEndsWhenItAloneHoldsItsMaterial) {
+  auto& renderer = object().AddComponent<MeshRenderer>();
+  auto shared = std::make_shared<Material>("Standard");
+  shared->SetColor(Material::kMainColor, glm::vec4(1));
+  renderer.SetSharedMaterial(shared);
+  Tween own = Tweens::MaterialColor(renderer.material(), Material::kMainColor, {0, 0, 0, 1}, 0.2f)
+                  .SetLoops(-1, LoopType::Yoyo);
+  Tween kept = Tweens::MaterialColor(shared, Material::kMainColor, {0, 0, 0, 1}, 0.2f).SetLoops(-1);
+  engine().StepFrames(5);
+  ASSERT_TRUE(own.IsActive());
+  scene().Destroy(object());
+  object_ = nullptr;
+  engine().StepFrames(2);
+  EXPECT_FALSE(own.IsActive());
+  EXPECT_TRUE(kept.IsActive());
+  EXPECT_EQ(tweens().activeCount(), 1u);
+}
+
+// Parking a tree for reuse ends the tweens of everything in it (objects, transforms and
+// components), silently, and leaves those of other objects running.
+TEST_F(TweenTest, KillOwnedByTreeEndsTheTweensOfATreeOnly) {
+  GameObject& child = GameObject::Create("Child");
+  child.transform().SetParent(&transform(), false);
+  Gauge& gauge = child.AddComponent<Gauge>();
+  GameObject& outside = GameObject::Create("Outside");
+  int completions = 0;
+  auto count = [&] { ++completions; };
+  std::vector<Tween> inTree = {
+      Tweens::Scale(transform(), 2.0f, 0.5f).SetLoops(-1).OnComplete(count),
+      Tweens::LocalMove(child.transform(), {1, 0, 0}, 0.5f).OnComplete(count),
+      Tweens::Property<&Gauge::fill, &Gauge::SetFill>(gauge, 1.0f, 0.5f).OnComplete(count),
+      Tweens::Value(
+          0, 1, 0.5f, [](float) {}, &child)
+          .OnComplete(count)};
+  Tween other = Tweens::Scale(outside.transform(), 2.0f, 0.5f).SetLoops(-1);
+  engine().StepFrames(2);
+  tweens().KillOwnedByTree(object());
+  for (const Tween& t : inTree) EXPECT_FALSE(t.IsActive());
+  EXPECT_TRUE(other.IsActive());
+  engine().StepFrames(60);
+  EXPECT_EQ(completions, 0);
+  EXPECT_EQ(tweens().activeCount(), 1u);
 }
 
 TEST_F(TweenTest, LaterTweenOfTheSameValueWinsAndPoolIsReused) {
