@@ -8,8 +8,8 @@
 # Fails when the bot does not win every level, on any error line, when the store does not hold
 # LEVELS + 1, when memory grows by more than SOAK_RSS_GROWTH_KB (default 1024) from level
 # 100 to the last (SOAK_RSS_GROWTH_KB=off skips that check, for sanitizer builds whose
-# allocators hold freed memory back on purpose), or when the last 10 % of the levels cost on
-# average more than SOAK_CPU_GROWTH (default 1.2) times the CPU of the first 10 % (after the
+# allocators hold freed memory back on purpose), or when the last 10 % of the levels cost (as
+# a median) more than SOAK_CPU_GROWTH (default 1.2) times the CPU of the first 10 % (after the
 # first 5 levels, which also pay for start-up and first-time work; off skips the check).
 # Usage: scripts/soak.sh PROGRAM [LEVELS]
 set -euo pipefail
@@ -41,6 +41,12 @@ won=0
 declare -A rss
 cpu=()  # CPU milliseconds of each won level (a retried run counts to the level it retried)
 cpu_before=0
+# The median CPU of the levels from $1 to $2: steady growth moves it, a burst of load on a
+# shared machine does not.
+cpu_median() {
+  printf '%s\n' "${cpu[@]:$(($1 - 1)):$(($2 - $1 + 1))}" | sort -n |
+    awk '{v[NR] = $1} END {printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
 # The mean CPU of the levels from $1 to $2.
 cpu_mean() { printf '%s\n' "${cpu[@]:$(($1 - 1)):$(($2 - $1 + 1))}" | awk '{s += $1} END {printf "%.1f", s / NR}'; }
 while IFS= read -r line; do
@@ -78,8 +84,8 @@ tenth=$((levels / 10))
 first_from=$((cpu_warmup + 1)) first_to=$((cpu_warmup + tenth)) last_from=$((levels - tenth + 1))
 cpu_first=? cpu_last=? cpu_ratio=?
 if ((won == levels)); then
-  cpu_first=$(cpu_mean "$first_from" "$first_to")
-  cpu_last=$(cpu_mean "$last_from" "$levels")
+  cpu_first=$(cpu_median "$first_from" "$first_to")
+  cpu_last=$(cpu_median "$last_from" "$levels")
   cpu_ratio=$(awk -v a="$cpu_first" -v b="$cpu_last" 'BEGIN {printf "%.2f", (a > 0 ? b / a : 0)}')
 fi
 
@@ -93,7 +99,7 @@ for l in "${at[@]}"; do
     "(mean of the 10 levels to it: $(cpu_mean $((l > 10 ? l - 9 : 1)) "$l") ms)"
 done
 echo "soak: VmRSS growth after warm-up (level $warmup to $levels): $growth kB"
-echo "soak: cpu a level: $cpu_first ms over levels $first_from-$first_to," \
+echo "soak: median cpu a level: $cpu_first ms over levels $first_from-$first_to," \
   "$cpu_last ms over levels $last_from-$levels (ratio $cpu_ratio)"
 echo "soak: error lines: $errors"
 echo "soak: stored level: ${resumed:-none} (expected $((levels + 1)))"
