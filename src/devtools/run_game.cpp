@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -43,6 +45,8 @@ constexpr float kMaxFrameSeconds = 0.1f;
 constexpr int kUnwatchedFrames = 600;
 // The bot's budget per level to win, before the session counts as stuck.
 constexpr int kAutoplayFramesPerLevel = 30000;
+static_assert(std::int64_t{kAutoplayFramesPerLevel} * CommandLine::kMaxLevels <= INT_MAX,
+              "the bot's whole budget must fit the frame counter");
 
 EngineOptions MakeEngineOptions(const CommandLine& options, const char* argv0, bool headless) {
   return {.assetsDir = FindAssetsDir(options.assetsDir, argv0),
@@ -129,7 +133,9 @@ class Session {
   int FrameBudget(int unwatched) const {
     if (options_.frames > 0) return options_.frames;
     if (replay_) return static_cast<int>(replay_->frames.size());
-    if (bot_) return kAutoplayFramesPerLevel * std::max(options_.levels, 1);
+    if (bot_)
+      return static_cast<int>(std::min<std::int64_t>(
+          std::int64_t{kAutoplayFramesPerLevel} * std::max(options_.levels, 1), INT_MAX));
     return unwatched;
   }
 
