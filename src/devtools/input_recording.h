@@ -15,7 +15,9 @@
 // and last the line "end <frame count>", so a cut-off file is told from a finished one.
 //
 // Reading checks everything and throws InputRecordingError naming the line; it never
-// trusts a count or a number it was given.
+// trusts a count or a number it was given. A file is at most kMaxRecordingBytes (a ten-level
+// session records about half a megabyte) and a line at most kMaxRecordingLineBytes (a frame
+// line is never much over a hundred), so no file can make the reader hold more than that.
 
 #include <cstdint>
 #include <filesystem>
@@ -49,6 +51,8 @@ class InputRecordingError : public std::runtime_error {
 };
 
 inline constexpr int kInputRecordingVersion = 1;
+inline constexpr std::size_t kMaxRecordingBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxRecordingLineBytes = 1024;
 
 // Parses a recording; `source` names it in errors ("run.qin:12: ...").
 InputRecording ParseInputRecording(std::string_view text, std::string_view source);
