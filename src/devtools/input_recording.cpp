@@ -250,20 +250,18 @@ std::string FrameLine(std::size_t frame, const InputState& before, const InputSt
 }
 
 InputRecorder::InputRecorder(const std::filesystem::path& file, const InputRecordingHeader& header)
-    : out_(file, std::ios::trunc) {
-  if (!out_) throw std::runtime_error(fmt::format("--record: cannot write '{}'", file.string()));
-  out_ << kMagic << ' ' << kInputRecordingVersion << '\n'
-       << "seed " << header.seed << '\n'
-       << "screen " << header.screenWidth << ' ' << header.screenHeight << '\n'
-       << "assets " << header.assetVersion << '\n'
-       << "# frame pointer(-/D/H/U) x y keys\n";
+    : out_("--record", file) {
+  out_.Write(
+      fmt::format("{} {}\nseed {}\nscreen {} {}\nassets {}\n# frame pointer(-/D/H/U) x y keys\n",
+                  kMagic, kInputRecordingVersion, header.seed, header.screenWidth,
+                  header.screenHeight, header.assetVersion));
 }
 
 InputRecorder::~InputRecorder() { Finish(); }
 
 void InputRecorder::Add(const InputState& frame) {
   if (finished_) return;
-  out_ << FrameLine(frames_, last_, frame) << '\n';
+  out_.Write(FrameLine(frames_, last_, frame) + '\n');
   last_ = frame;
   ++frames_;
 }
@@ -271,8 +269,8 @@ void InputRecorder::Add(const InputState& frame) {
 void InputRecorder::Finish() {
   if (finished_) return;
   finished_ = true;
-  out_ << "end " << frames_ << '\n';
-  out_.flush();
+  out_.Write(fmt::format("end {}\n", frames_));
+  out_.Close();
 }
 
 }  // namespace Quorvel::Test

@@ -21,13 +21,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "devtools/output_file.h"
 #include "platform/input/input_state.h"
 
 namespace Quorvel::Test {
@@ -65,7 +65,8 @@ std::string FrameLine(std::size_t frame, const Platform::InputState& before,
 
 // Writes a recording as it happens: the header at once, a line per frame, the end line on
 // Finish (or destruction). A session that dies leaves a file without its end line, which
-// reads as truncated.
+// reads as truncated; one that cannot write logs an error (see OutputFile) and failed() turns
+// true.
 class InputRecorder {
  public:
   InputRecorder(const std::filesystem::path& file, const InputRecordingHeader& header);
@@ -76,9 +77,10 @@ class InputRecorder {
   void Add(const Platform::InputState& frame);
   void Finish();
   std::size_t frames() const { return frames_; }
+  bool failed() const { return out_.failed(); }
 
  private:
-  std::ofstream out_;
+  OutputFile out_;
   Platform::InputState last_;
   std::size_t frames_ = 0;
   bool finished_ = false;

@@ -154,13 +154,14 @@ class Session {
     if (recorder_) recorder_->Finish();
     if (trace_) trace_->Flush();
     StopObserving();
+    // The recording or the trace was what the session was run for: a lost one fails it.
+    int status = (recorder_ && recorder_->failed()) || (trace_ && trace_->failed()) ? 1 : 0;
     if (replay_)
       Log::Info(fmt::format("replayed {} of {} recorded frames", stepped, replay_->frames.size()));
-    if (!bot_) return 0;
+    if (!bot_) return status;
     const int won = bot_->levelsWon();
     fmt::print("autoplay: won {} of {} levels in {} frames; stored level {}, coins {}\n", won,
                options_.levels, stepped, Test::StoredLevel(), Test::StoredCoins());
-    int status = 0;
     if (won < options_.levels) {
       Log::Error(fmt::format("autoplay: the bot did not win {} levels within {} frames",
                              options_.levels, stepped));
@@ -324,12 +325,15 @@ int Run(CommandLine options, const char* argv0, const RunGameHooks& hooks) {
 }  // namespace
 
 int RunGame(const CommandLine& options, const char* argv0, const RunGameHooks& hooks) {
+  int status = 1;
   try {
-    return Run(options, argv0, hooks);
+    status = Run(options, argv0, hooks);
   } catch (const std::exception& e) {
     Log::Error(e.what());
-    return 1;
   }
+  // A log file asked for on the command line that lost lines is a failed run too.
+  if (!options.logFile.empty() && Log::FileWriteFailed()) status = 1;
+  return status;
 }
 
 }  // namespace Quorvel
