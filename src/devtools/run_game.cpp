@@ -20,6 +20,7 @@
 #include "devtools/resident_memory.h"
 #include "devtools/run_summary.h"
 #include "devtools/session_checker.h"
+#include "platform/app/quit_signals.h"
 #include "platform/app/random.h"
 #include "platform/app/window.h"
 #include "platform/input/input.h"
@@ -151,6 +152,9 @@ class Session {
   }
 
   int Finish(int stepped) {
+    // A quit signal ends the session as a closed window does; the bot was stopped, not beaten.
+    const int signal = QuitSignal();
+    if (signal) Log::Info(fmt::format("quit on {} after {} frames", SignalName(signal), stepped));
     if (recorder_) recorder_->Finish();
     if (trace_) trace_->Flush();
     StopObserving();
@@ -162,7 +166,7 @@ class Session {
     const int won = bot_->levelsWon();
     fmt::print("autoplay: won {} of {} levels in {} frames; stored level {}, coins {}\n", won,
                options_.levels, stepped, Test::StoredLevel(), Test::StoredCoins());
-    if (won < options_.levels) {
+    if (won < options_.levels && !signal) {
       Log::Error(fmt::format("autoplay: the bot did not win {} levels within {} frames",
                              options_.levels, stepped));
       status = 1;
@@ -224,7 +228,7 @@ int RunHeadless(const CommandLine& options, const char* argv0, Session& session)
   engine.LoadScene("Scenes/Main");
   const int frames = session.FrameBudget(kUnwatchedFrames);
   int stepped = 0;
-  while (stepped < frames && !engine.quitRequested()) {
+  while (stepped < frames && !engine.quitRequested() && !QuitSignal()) {
     engine.StepFixed();
     ++stepped;
     if (!session.AfterFrame(engine)) break;
@@ -246,7 +250,8 @@ int RunRendered(const CommandLine& options, const char* argv0, Window& window, S
   const int frames = session.FrameBudget(window.offscreen() ? kUnwatchedFrames : 0);
   int stepped = 0;
   auto last = std::chrono::steady_clock::now();
-  while (!engine.quitRequested() && !window.quitRequested() && (frames == 0 || stepped < frames)) {
+  while (!engine.quitRequested() && !window.quitRequested() && !QuitSignal() &&
+         (frames == 0 || stepped < frames)) {
     window.PollEvents();
     if (window.offscreen()) {
       engine.StepFixed();
