@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& o = *parsed.options;
     if (parsed.exitCode != 0) __builtin_trap();
     if (o.frames < 0) __builtin_trap();
+    if (o.levels < 1 || o.levels > Quorvel::Platform::CommandLine::kMaxLevels) __builtin_trap();
     if (o.width < 16 || o.width > 16384 || o.height < 16 || o.height > 16384) __builtin_trap();
   }
   return 0;

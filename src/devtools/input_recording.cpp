@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <sstream>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace Quorvel::Test {
 namespace {
@@ -42,6 +45,14 @@ bool ParseNumber(std::string_view word, T& out) {
   return ec == std::errc{} && ptr == end;
 }
 
+std::string LineTooLong() {
+  return fmt::format("a line longer than {} bytes: not an input recording", kMaxRecordingLineBytes);
+}
+
+std::string FileTooLarge() {
+  return fmt::format("larger than {} bytes: not an input recording", kMaxRecordingBytes);
+}
+
 // Lines with their numbers, comments and blank lines dropped.
 class LineReader {
  public:
@@ -56,6 +67,7 @@ class LineReader {
       pos_ = end + 1;
       ++number_;
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.size() > kMaxRecordingLineBytes) Fail(LineTooLong());
       words = Words(line);
       if (words.empty() || words[0].front() == '#') continue;
       return true;
@@ -121,6 +133,8 @@ void ParseKeys(const LineReader& in, std::string_view word, InputState& state) {
 }  // namespace
 
 InputRecording ParseInputRecording(std::string_view text, std::string_view source) {
+  if (text.size() > kMaxRecordingBytes)
+    throw InputRecordingError(fmt::format("{}: {}", source, FileTooLarge()));
   LineReader in(text, source);
   InputRecording rec;
 
@@ -191,11 +205,33 @@ InputRecording ParseInputRecording(std::string_view text, std::string_view sourc
 }
 
 InputRecording ReadInputRecording(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw InputRecordingError(fmt::format("{}: cannot be read", file.string()));
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseInputRecording(text.str(), file.string());
+  const std::string name = file.string();
+  std::FILE* in = std::fopen(name.c_str(), "rb");
+  if (!in) throw InputRecordingError(fmt::format("{}: cannot be read", name));
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, &std::fclose);
+  // Read in chunks and stop at the first limit passed: a device or a pipe has no size to
+  // check up front, and /dev/zero would otherwise be read until memory runs out.
+  std::string text;
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  char chunk[1 << 16];
+  while (true) {
+    const std::size_t n = std::fread(chunk, 1, sizeof chunk, in);
+    for (std::size_t i = 0; i < n; ++i)
+      if (chunk[i] == '\n') {
+        ++line;
+        lineStart = text.size() + i + 1;
+      }
+    text.append(chunk, n);
+    if (text.size() - lineStart > kMaxRecordingLineBytes + 1)  // + 1: a '\r' before the '\n'
+      throw InputRecordingError(fmt::format("{}:{}: {}", name, line, LineTooLong()));
+    if (text.size() > kMaxRecordingBytes)
+      throw InputRecordingError(fmt::format("{}: {}", name, FileTooLarge()));
+    if (n < sizeof chunk) break;
+  }
+  if (std::ferror(in))
+    throw InputRecordingError(fmt::format("{}: cannot be read: {}", name, std::strerror(errno)));
+  return ParseInputRecording(text, name);
 }
 
 std::string FrameLine(std::size_t frame, const InputState& before, const InputState& now) {
@@ -214,20 +250,18 @@ std::string FrameLine(std::size_t frame, const InputState& before, const InputSt
 }
 
 InputRecorder::InputRecorder(const std::filesystem::path& file, const InputRecordingHeader& header)
-    : out_(file, std::ios::trunc) {
-  if (!out_) throw std::runtime_error(fmt::format("--record: cannot write '{}'", file.string()));
-  out_ << kMagic << ' ' << kInputRecordingVersion << '\n'
-       << "seed " << header.seed << '\n'
-       << "screen " << header.screenWidth << ' ' << header.screenHeight << '\n'
-       << "assets " << header.assetVersion << '\n'
-       << "# frame pointer(-/D/H/U) x y keys\n";
+    : out_("--record", file) {
+  out_.Write(
+      fmt::format("{} {}\nseed {}\nscreen {} {}\nassets {}\n# frame pointer(-/D/H/U) x y keys\n",
+                  kMagic, kInputRecordingVersion, header.seed, header.screenWidth,
+                  header.screenHeight, header.assetVersion));
 }
 
 InputRecorder::~InputRecorder() { Finish(); }
 
 void InputRecorder::Add(const InputState& frame) {
   if (finished_) return;
-  out_ << FrameLine(frames_, last_, frame) << '\n';
+  out_.Write(FrameLine(frames_, last_, frame) + '\n');
   last_ = frame;
   ++frames_;
 }
@@ -235,8 +269,8 @@ void InputRecorder::Add(const InputState& frame) {
 void InputRecorder::Finish() {
   if (finished_) return;
   finished_ = true;
-  out_ << "end " << frames_ << '\n';
-  out_.flush();
+  out_.Write(fmt::format("end {}\n", frames_));
+  out_.Close();
 }
 
 }  // namespace Quorvel::Test

@@ -15,17 +15,19 @@
 // and last the line "end <frame count>", so a cut-off file is told from a finished one.
 //
 // Reading checks everything and throws InputRecordingError naming the line; it never
-// trusts a count or a number it was given.
+// trusts a count or a number it was given. A file is at most kMaxRecordingBytes (a ten-level
+// session records about half a megabyte) and a line at most kMaxRecordingLineBytes (a frame
+// line is never much over a hundred), so no file can make the reader hold more than that.
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "devtools/output_file.h"
 #include "platform/input/input_state.h"
 
 namespace Quorvel::Test {
@@ -49,6 +51,8 @@ class InputRecordingError : public std::runtime_error {
 };
 
 inline constexpr int kInputRecordingVersion = 1;
+inline constexpr std::size_t kMaxRecordingBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxRecordingLineBytes = 1024;
 
 // Parses a recording; `source` names it in errors ("run.qin:12: ...").
 InputRecording ParseInputRecording(std::string_view text, std::string_view source);
@@ -61,7 +65,8 @@ std::string FrameLine(std::size_t frame, const Platform::InputState& before,
 
 // Writes a recording as it happens: the header at once, a line per frame, the end line on
 // Finish (or destruction). A session that dies leaves a file without its end line, which
-// reads as truncated.
+// reads as truncated; one that cannot write logs an error (see OutputFile) and failed() turns
+// true.
 class InputRecorder {
  public:
   InputRecorder(const std::filesystem::path& file, const InputRecordingHeader& header);
@@ -72,9 +77,10 @@ class InputRecorder {
   void Add(const Platform::InputState& frame);
   void Finish();
   std::size_t frames() const { return frames_; }
+  bool failed() const { return out_.failed(); }
 
  private:
-  std::ofstream out_;
+  OutputFile out_;
   Platform::InputState last_;
   std::size_t frames_ = 0;
   bool finished_ = false;

@@ -40,14 +40,12 @@ std::string TraceLine(std::uint64_t frame, const Message::Msg& msg) {
 }
 
 MessageTrace::MessageTrace(const std::filesystem::path& file, FrameSource frame)
-    : file_(file), out_(file, std::ios::trunc), frame_(std::move(frame)) {
-  if (!out_) throw std::runtime_error(fmt::format("--trace: cannot write '{}'", file.string()));
-}
+    : out_("--trace", file), frame_(std::move(frame)) {}
 
-MessageTrace::~MessageTrace() { out_.flush(); }
+MessageTrace::~MessageTrace() { out_.Close(); }
 
 void MessageTrace::Write(const Message::Msg& msg) {
-  out_ << TraceLine(frame_ ? frame_() : 0, msg) << '\n';
+  out_.Write(TraceLine(frame_ ? frame_() : 0, msg) + '\n');
   ++lines_;
 }
 

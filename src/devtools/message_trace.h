@@ -8,13 +8,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "core/message/msg.h"
 #include "devtools/message_code_name.h"
+#include "devtools/output_file.h"
 
 namespace Quorvel::Test {
 
@@ -26,6 +26,7 @@ class MessageTrace {
   using FrameSource = std::function<std::uint64_t()>;
 
   // Opens (truncates) `file`; std::runtime_error naming the file when it cannot be written.
+  // A write that fails later is logged as an error (see OutputFile) and failed() turns true.
   // `frame` tells the frame number of a send.
   MessageTrace(const std::filesystem::path& file, FrameSource frame);
   ~MessageTrace();
@@ -33,12 +34,12 @@ class MessageTrace {
   MessageTrace& operator=(const MessageTrace&) = delete;
 
   void Write(const Message::Msg& msg);
-  void Flush() { out_.flush(); }
+  void Flush() { out_.Flush(); }
+  bool failed() const { return out_.failed(); }
   std::uint64_t lines() const { return lines_; }
 
  private:
-  std::filesystem::path file_;
-  std::ofstream out_;
+  OutputFile out_;
   FrameSource frame_;
   std::uint64_t lines_ = 0;
 };

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "devtools/resident_memory.h"
 #include "devtools/run_summary.h"
 #include "devtools/session_checker.h"
+#include "platform/app/quit_signals.h"
 #include "platform/app/random.h"
 #include "platform/app/window.h"
 #include "platform/input/input.h"
@@ -43,6 +46,8 @@ constexpr float kMaxFrameSeconds = 0.1f;
 constexpr int kUnwatchedFrames = 600;
 // The bot's budget per level to win, before the session counts as stuck.
 constexpr int kAutoplayFramesPerLevel = 30000;
+static_assert(std::int64_t{kAutoplayFramesPerLevel} * CommandLine::kMaxLevels <= INT_MAX,
+              "the bot's whole budget must fit the frame counter");
 
 EngineOptions MakeEngineOptions(const CommandLine& options, const char* argv0, bool headless) {
   return {.assetsDir = FindAssetsDir(options.assetsDir, argv0),
@@ -129,7 +134,9 @@ class Session {
   int FrameBudget(int unwatched) const {
     if (options_.frames > 0) return options_.frames;
     if (replay_) return static_cast<int>(replay_->frames.size());
-    if (bot_) return kAutoplayFramesPerLevel * std::max(options_.levels, 1);
+    if (bot_)
+      return static_cast<int>(std::min<std::int64_t>(
+          std::int64_t{kAutoplayFramesPerLevel} * std::max(options_.levels, 1), INT_MAX));
     return unwatched;
   }
 
@@ -145,17 +152,21 @@ class Session {
   }
 
   int Finish(int stepped) {
+    // A quit signal ends the session as a closed window does; the bot was stopped, not beaten.
+    const int signal = QuitSignal();
+    if (signal) Log::Info(fmt::format("quit on {} after {} frames", SignalName(signal), stepped));
     if (recorder_) recorder_->Finish();
     if (trace_) trace_->Flush();
     StopObserving();
+    // The recording or the trace was what the session was run for: a lost one fails it.
+    int status = (recorder_ && recorder_->failed()) || (trace_ && trace_->failed()) ? 1 : 0;
     if (replay_)
       Log::Info(fmt::format("replayed {} of {} recorded frames", stepped, replay_->frames.size()));
-    if (!bot_) return 0;
+    if (!bot_) return status;
     const int won = bot_->levelsWon();
     fmt::print("autoplay: won {} of {} levels in {} frames; stored level {}, coins {}\n", won,
                options_.levels, stepped, Test::StoredLevel(), Test::StoredCoins());
-    int status = 0;
-    if (won < options_.levels) {
+    if (won < options_.levels && !signal) {
       Log::Error(fmt::format("autoplay: the bot did not win {} levels within {} frames",
                              options_.levels, stepped));
       status = 1;
@@ -217,7 +228,7 @@ int RunHeadless(const CommandLine& options, const char* argv0, Session& session)
   engine.LoadScene("Scenes/Main");
   const int frames = session.FrameBudget(kUnwatchedFrames);
   int stepped = 0;
-  while (stepped < frames && !engine.quitRequested()) {
+  while (stepped < frames && !engine.quitRequested() && !QuitSignal()) {
     engine.StepFixed();
     ++stepped;
     if (!session.AfterFrame(engine)) break;
@@ -239,7 +250,8 @@ int RunRendered(const CommandLine& options, const char* argv0, Window& window, S
   const int frames = session.FrameBudget(window.offscreen() ? kUnwatchedFrames : 0);
   int stepped = 0;
   auto last = std::chrono::steady_clock::now();
-  while (!engine.quitRequested() && !window.quitRequested() && (frames == 0 || stepped < frames)) {
+  while (!engine.quitRequested() && !window.quitRequested() && !QuitSignal() &&
+         (frames == 0 || stepped < frames)) {
     window.PollEvents();
     if (window.offscreen()) {
       engine.StepFixed();
@@ -318,12 +330,15 @@ int Run(CommandLine options, const char* argv0, const RunGameHooks& hooks) {
 }  // namespace
 
 int RunGame(const CommandLine& options, const char* argv0, const RunGameHooks& hooks) {
+  int status = 1;
   try {
-    return Run(options, argv0, hooks);
+    status = Run(options, argv0, hooks);
   } catch (const std::exception& e) {
     Log::Error(e.what());
-    return 1;
   }
+  // A log file asked for on the command line that lost lines is a failed run too.
+  if (!options.logFile.empty() && Log::FileWriteFailed()) status = 1;
+  return status;
 }
 
 }  // namespace Quorvel

@@ -1,8 +1,7 @@
 #include "flow/level_manager.h"
 
-#include <climits>
-
 #include "core/message/message_manager.h"
+#include "core/saturating.h"
 #include "core/save_extend.h"
 #include "flow/config.h"
 #include "flow/play_state_manager.h"
@@ -15,7 +14,7 @@ using Util::Tools::SaveExtend;
 
 int LevelManager::ValidLevel(int stored) { return stored < 1 ? 1 : stored; }
 
-int LevelManager::NextLevel(int level) { return level < INT_MAX ? level + 1 : level; }
+int LevelManager::NextLevel(int level) { return Util::SaturatingAdd(level, 1); }
 
 void LevelManager::OnCreate() {
   MonoSingleton::OnCreate();

@@ -7,6 +7,7 @@
 #include "core/coroutine/coroutine_manager.h"
 #include "core/extend.h"
 #include "core/message/message_manager.h"
+#include "core/saturating.h"
 #include "core/save_extend.h"
 #include "flow/config.h"
 #include "flow/enums.h"
@@ -148,13 +149,13 @@ void GloblePanel::ShowAll(const Message::Msg&) {
 void GloblePanel::GetCoin(const Message::Msg&) {
   Coroutine::CoroutineManager& scheduler = Coroutine::CoroutineManager::Instance();
   if (Manager::PlayStateManager::Instance().curState() == PlayState::Walk) {
-    ++Get;
+    Get = Util::SaturatingAdd(Get, 1);
     scheduler.Start(CreateCoin(1));
     Count->SetText(std::to_string(Get));
     return;
   }
   scheduler.Start(CreateCoin(std::min(Get, kMaxFlyingCoins)));
-  CoinCount += Get;
+  CoinCount = Util::SaturatingAdd(CoinCount, Get);  // a full purse stays full
   SaveExtend::Save<int>(CoinCount, Config::QRVCoin);
   Get = 0;
   ShowTotal();
@@ -173,8 +174,8 @@ std::unique_ptr<Coroutine::Routine> GloblePanel::DelaySuccess(int multiplier) {
       kRewardDelaySeconds, [self = WeakSelf<GloblePanel>(), multiplier] {
         auto panel = self.lock();
         if (!panel) return;
-        panel->Get = multiplier * panel->Get;
-        if (multiplier == 10) panel->Get += kTopBoardBonus;
+        panel->Get = Util::SaturatingMul(multiplier, panel->Get);
+        if (multiplier == 10) panel->Get = Util::SaturatingAdd(panel->Get, kTopBoardBonus);
         panel->RewardGroup().SetActive(true);
         panel->GetCount->SetText(std::to_string(panel->Get));
       });

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -120,8 +121,52 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"EmptyKey", WithFrames("0 - 0 0 Space+\n"), "run.qin:5: unknown key ''"},
         Damage{"WrongCount", WithFrames("0 - 0 0 -\nend 5\n"), "run.qin:6: 'end 5' does not match"},
         Damage{"AfterEnd", WithFrames("end 0\n0 - 0 0 -\n"),
-               "run.qin:6: text after the 'end' line"}),
+               "run.qin:6: text after the 'end' line"},
+        Damage{"LongLine", WithFrames("0 - 0 0 -\n#" + std::string(1024, 'x') + "\nend 1\n"),
+               "run.qin:6: a line longer than 1024 bytes"},
+        Damage{"TooLarge", std::string(Quorvel::Test::kMaxRecordingBytes + 1, '\n'),
+               "run.qin: larger than 67108864 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Writes `lines` lines of `width` bytes (a comment each) between a header and an end line.
+std::filesystem::path WriteCommentedRecording(const std::filesystem::path& file, std::size_t lines,
+                                              std::size_t width) {
+  std::ofstream out(file, std::ios::binary);
+  out << kHeader;
+  const std::string comment = "#" + std::string(width - 2, 'c') + "\r";
+  for (std::size_t i = 0; i < lines; ++i) out << comment << '\n';
+  out << "end 0\n";
+  return file;
+}
+
+std::string ReadError(const std::filesystem::path& file) {
+  try {
+    Quorvel::Test::ReadInputRecording(file);
+  } catch (const InputRecordingError& e) {
+    return e.what();
+  }
+  return "accepted";
+}
+
+TEST(InputRecording, FilesAndLinesPastTheLimitsAreRefusedWithoutReadingOn) {
+  TempDir dir;
+  // At the limits: a line of 1024 bytes before its carriage return, a file just under the cap.
+  const std::size_t width = Quorvel::Test::kMaxRecordingLineBytes + 1;
+  const std::size_t fitting =
+      (Quorvel::Test::kMaxRecordingBytes - kHeader.size() - 8) / (width + 1);
+  EXPECT_NO_THROW(Quorvel::Test::ReadInputRecording(
+      WriteCommentedRecording(dir.path() / "full.qin", fitting, width)));
+  EXPECT_EQ(ReadError(WriteCommentedRecording(dir.path() / "large.qin", fitting + 1, width)),
+            (dir.path() / "large.qin").string() + ": larger than 67108864 bytes: not an input " +
+                "recording");
+  EXPECT_EQ(ReadError(WriteCommentedRecording(dir.path() / "wide.qin", 3, width + 1)),
+            (dir.path() / "wide.qin").string() + ":5: a line longer than 1024 bytes: not an " +
+                "input recording");
+  // A device without an end is refused at its first line, not read until memory runs out.
+  EXPECT_EQ(ReadError("/dev/zero"),
+            "/dev/zero:1: a line longer than 1024 bytes: not an input recording");
+  EXPECT_EQ(ReadError(dir.path()), dir.path().string() + ": cannot be read: Is a directory");
+}
 
 TEST(InputRecording, AMissingFileIsNamed) {
   EXPECT_THROW(

@@ -88,6 +88,10 @@ class ChildProcess {
     while (Clock::now() < moment && running()) Drain();
   }
 
+  // Sends `signal` to the running process.
+  void Signal(int signal) {
+    if (pid_ > 0 && !exited_) kill(pid_, signal);
+  }
   void Kill() {
     if (pid_ > 0 && !exited_) kill(pid_, SIGKILL);
     Reap();

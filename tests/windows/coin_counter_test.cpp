@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "core/extend.h"
 #include "core/save_extend.h"
 #include "flow/config.h"
 #include "flow/game_manager.h"
@@ -141,6 +144,37 @@ TEST_F(CoinCounterTest, NextBanksTheRewardWithAtMostAHundredCoinsFlying) {
   engine().StepFrames(200);
   EXPECT_EQ(Flying(), 0);
   EXPECT_EQ(Coroutine::CoroutineManager::Instance().RunningCount(), 0u);
+}
+
+TEST_F(CoinCounterTest, CoinsAndTotalsAtTheTopOfTheRangeStayThere) {
+  struct Case {
+    int stored, before, multiplier;  // one coin is picked up on top of `before`
+    int reward, total;
+  };
+  const Case cases[] = {
+      {INT_MAX, 6, 10, 170, INT_MAX},               // the bank is full
+      {INT_MAX - 10, 6, 3, 21, INT_MAX},            // the bank overflows
+      {5, INT_MAX / 10 - 1, 10, INT_MAX, INT_MAX},  // the top board's bonus overflows
+      {0, INT_MAX / 2, 3, INT_MAX, INT_MAX},        // the multiplier overflows
+      {0, INT_MAX, 1, INT_MAX, INT_MAX},            // the walk's coin overflows
+      {INT_MAX - 170, 6, 10, 170, INT_MAX},         // exactly full
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stored << " + " << c.before << " x" << c.multiplier);
+    Relaunch();
+    SaveExtend::Save<int>(c.stored, Config::QRVCoin);
+    Start();
+    Walk();
+    coins->Get = c.before;
+    Send(MessageType::GetCoin);
+    Finish(c.multiplier);
+    EXPECT_EQ(coins->Get, c.reward);
+    EXPECT_EQ(coins->GetCount->text(), std::to_string(c.reward));
+    Click(*Window<SuccessPanel>(WinEnum::Success)->Next);
+    EXPECT_EQ(coins->CoinCount, c.total);
+    EXPECT_EQ(SaveExtend::Get<int>(Config::QRVCoin, 1), c.total);
+    EXPECT_EQ(count(), Util::Tools::Extend::ShortNumStr(std::to_string(c.total)));
+  }
 }
 
 TEST_F(CoinCounterTest, BankingWithNothingEarnedFliesNothing) {

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 
@@ -20,6 +21,20 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   return wErr == std::errc{} && hErr == std::errc{} && wEnd == text.data() + x && hEnd == end;
 }
 
+// A whole number of `min`..`max` in plain decimal digits (no sign, no spaces); anything else
+// is refused naming the option and its range.
+template <class T>
+T ParseWhole(const std::string& option, const std::string& text, T min, T max) {
+  T value{};
+  const char* end = text.data() + text.size();
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  const auto [ptr, err] = std::from_chars(text.data(), end, value);
+  if (!digits || err != std::errc{} || ptr != end || value < min || value > max)
+    throw CLI::ValidationError(option, "expected a whole number of " + std::to_string(min) + ".." +
+                                           std::to_string(max) + ", not '" + text + "'");
+  return value;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -33,7 +48,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                "Render into an offscreen buffer (no display needed) instead of a window");
   app.add_option("--frames", options.frames, "Stop after this many frames (0: play until quit)")
       ->check(CLI::NonNegativeNumber);
-  app.add_option("--seed", options.seed, "Seed the random generator for a repeatable run");
+  std::string seed;
+  app.add_option("--seed", seed,
+                 "Seed the random generator for a repeatable run (0..18446744073709551615)");
   app.add_option("--assets", options.assetsDir, "The asset folder")->check(CLI::ExistingDirectory);
   app.add_option("--log-file", options.logFile, "Also write the log (plain text) to this file");
   app.add_option("--data-dir", options.dataDir,
@@ -61,12 +78,17 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_option("--hold", options.hold,
                  "Autoplay: share of the flight (0..1) to hold the press (default 1)")
       ->check(CLI::Range(0.0f, 1.0f));
-  app.add_option("--levels", options.levels,
-                 "Autoplay: win this many levels, then quit (default 3)")
-      ->check(CLI::PositiveNumber);
+  std::string levels;
+  app.add_option("--levels", levels,
+                 "Autoplay: win this many levels, then quit (default 3, at most " +
+                     std::to_string(CommandLine::kMaxLevels) + ")");
   replay->excludes(record)->excludes(autoplay);
   try {
     app.parse(argc, argv);
+    if (app.count("--seed"))
+      options.seed = ParseWhole<std::uint64_t>("--seed", seed, 0, UINT64_MAX);
+    if (app.count("--levels"))
+      options.levels = ParseWhole("--levels", levels, 1, CommandLine::kMaxLevels);
     if (!size.empty()) {
       if (!ParseSize(size, options.width, options.height))
         throw CLI::ValidationError("--size", "expected WxH, e.g. 540x960, not '" + size + "'");

@@ -27,6 +27,8 @@ struct CommandLine {
   std::string style;     // how the bot plays (empty: "plain"); the devtools list the names
   float hold = 1.0f;     // share of the flight the bot holds the press
   int levels = 3;        // levels the bot wins before the program quits
+  // The most --levels takes: a frame budget of up to 30000 frames per level stays within int.
+  static constexpr int kMaxLevels = 71582;
 };
 
 // Parses argv. Returns the options, or an exit code when the program should stop at once

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -31,10 +33,25 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
   bool colors_;
 };
 
-// Appends plain lines to a file.
+// A failed write to the log file, waiting to be reported (by Write, outside the sinks' locks)
+// and remembered for FileWriteFailed.
+struct FileFailure {
+  std::mutex mutex;
+  std::string pending;  // not yet reported
+  bool failed = false;
+};
+
+FileFailure& FileFailureState() {
+  static FileFailure state;
+  return state;
+}
+
+// Appends plain lines to a file. The first write or flush that fails stops the file (the
+// reason goes to the console through Write); the console sink carries on.
 class PlainFileSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
-  explicit PlainFileSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {
+  explicit PlainFileSink(const std::string& path)
+      : path_(path), file_(std::fopen(path.c_str(), "a")) {
     if (!file_) throw std::runtime_error("log: cannot open log file '" + path + "'");
   }
   ~PlainFileSink() override {
@@ -43,16 +60,31 @@ class PlainFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
+    if (failed_) return;
     spdlog::memory_buf_t formatted;
     formatter_->format(msg, formatted);
     const std::string out = StripColorTags(std::string_view(formatted.data(), formatted.size()));
-    std::fwrite(out.data(), 1, out.size(), file_);
-    std::fflush(file_);  // a crash must not eat the last lines
+    // Flushed at once: a crash must not eat the last lines.
+    if (std::fwrite(out.data(), 1, out.size(), file_) != out.size() || std::fflush(file_) != 0)
+      Fail(errno);
   }
-  void flush_() override { std::fflush(file_); }
+  void flush_() override {
+    if (!failed_ && std::fflush(file_) != 0) Fail(errno);
+  }
 
  private:
+  void Fail(int error) {
+    failed_ = true;
+    FileFailure& state = FileFailureState();
+    std::lock_guard lock(state.mutex);
+    state.failed = true;
+    state.pending = "log: cannot write the log file '" + path_ + "': " + std::strerror(error) +
+                    "; logging to the console only";
+  }
+
+  std::string path_;
   std::FILE* file_;
+  bool failed_ = false;
 };
 
 std::vector<Capture*>& Captures() {
@@ -90,7 +122,13 @@ spdlog::level::level_enum ToSpdlog(Level level) {
 
 }  // namespace
 
-void Configure(const Options& options) { Logger() = MakeLogger(options); }
+void Configure(const Options& options) {
+  Logger() = MakeLogger(options);
+  FileFailure& state = FileFailureState();
+  std::lock_guard lock(state.mutex);
+  state.pending.clear();
+  state.failed = false;
+}
 
 namespace {
 std::uint64_t linesWritten[3] = {};
@@ -105,6 +143,19 @@ void Write(Level level, std::string_view message) {
     Line line{level, std::string(message), StripColorTags(message)};
     for (Capture* capture : Captures()) capture->lines_.push_back(line);
   }
+  std::string failure;
+  {
+    FileFailure& state = FileFailureState();
+    std::lock_guard lock(state.mutex);
+    failure.swap(state.pending);
+  }
+  if (!failure.empty()) Error(failure);  // the file sink has stopped: this reaches the console
+}
+
+bool FileWriteFailed() {
+  FileFailure& state = FileFailureState();
+  std::lock_guard lock(state.mutex);
+  return state.failed;
 }
 
 void Info(std::string_view message) { Write(Level::Info, message); }

@@ -31,6 +31,9 @@ struct Options {
 // Sets the sinks; may be called again (the last call wins). Throws std::runtime_error naming
 // the file when the log file cannot be opened.
 void Configure(const Options& options);
+// True once a write to the configured log file has failed (a full disk); the failure is
+// logged as an error on the console, and the file gets no more lines.
+bool FileWriteFailed();
 
 struct Line {
   Level level;
