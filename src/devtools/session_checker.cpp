@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/saturating.h"
 #include "devtools/run_summary.h"
 #include "flow/config.h"
 #include "flow/game_manager.h"
@@ -74,12 +75,14 @@ void SessionChecker::Observe(const Message::Msg& msg) {
     Report(kTouched, fmt::format("message {} while the run waits to start", code));
   if (code == static_cast<int>(MessageType::GetCoin)) {
     if (state == PlayState::Walk) {
-      ++coinsPicked_;
+      coinsPicked_ = Util::SaturatingAdd(coinsPicked_, 1);
     } else if (!movedOnThisFrame_) {
       Report(kTouched, fmt::format("a coin touched in run state {}", static_cast<int>(state)));
     } else {
       bankedThisFrame_ = true;
-      expectedBank_ = coinsPicked_ * multiplier_ + (multiplier_ == kTopBoard ? kTopBoardBonus : 0);
+      // As the coin counter sums: saturating at the top of the range.
+      expectedBank_ = Util::SaturatingAdd(Util::SaturatingMul(coinsPicked_, multiplier_),
+                                          multiplier_ == kTopBoard ? kTopBoardBonus : 0);
       coinsPicked_ = 0;
       movedOnThisFrame_ = false;  // one banking per Next; a second coin message is a touch
     }
@@ -209,9 +212,10 @@ void SessionChecker::AfterFrame(std::uint64_t frame) {
 
   const StoredProgress now = ReadStored();
   if (const auto lost = ProgressLost(stored_, now)) Report(kStore, *lost);
-  if (bankedThisFrame_ && now.coins - stored_.coins != expectedBank_)
-    Report(kCoins, fmt::format("the banking added {} coins to the stored total, not {}",
-                               now.coins - stored_.coins, expectedBank_));
+  if (bankedThisFrame_ && now.coins != Util::SaturatingAdd(stored_.coins, expectedBank_))
+    Report(kCoins,
+           fmt::format("the banking added {} coins to the stored total, not {}",
+                       static_cast<std::int64_t>(now.coins) - stored_.coins, expectedBank_));
   bankedThisFrame_ = false;
   stored_ = now;
 
