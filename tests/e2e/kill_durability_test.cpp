@@ -2,11 +2,12 @@
 // process (headless autoplay, its own data folder) and is killed with SIGKILL after a delay
 // (startup, loading, the middle of a run), right after a level's summary line (the save just
 // made, the next level loading) or right after its n-th write to the store's write-ahead log
-// (inside a save, or between two saves). After every kill the store passes SQLite's integrity
+// (inside a save, or between two saves) or to the last good copy's (inside the backup that
+// follows a save). After every kill the store passes SQLite's integrity
 // check and holds a committed (level, coins) pair: the last one the program reported, or the
 // next one when the kill came after the commit and before the report; never a level with
 // another level's coins, never less than before. The next run starts on the killed store, so
-// every reopen recovers it.
+// every reopen recovers it. The copy passes the check too and is never ahead of the store.
 //
 // Which pairs are committed comes from uninterrupted reference runs, one per level a killed
 // run can start on, with the same seed: every summary the killed runs report confirms that
@@ -34,7 +35,7 @@ using namespace std::chrono_literals;
 // Chains of kills run side by side, each on its own data folder. A chain starts over on an
 // empty folder once its level passes kResetAfterLevel, so a reference run is needed for each
 // of the first kResetAfterLevel + 1 levels only.
-constexpr int kKillsPerChain = 13;
+constexpr int kKillsPerChain = 16;
 constexpr int kChains = 4;
 constexpr int kResetAfterLevel = 4;
 // A killed run is killed by its third save at the latest (each save writes the log at least
@@ -46,7 +47,7 @@ constexpr auto kRunLimit = 120s;
 // The stored (level, coins) pair, under the rule every session keeps (devtools/stored_progress.h).
 using Pair = Quorvel::Test::StoredProgress;
 
-enum class KillAt { Delay, AfterLine, AfterWrite };
+enum class KillAt { Delay, AfterLine, AfterWrite, AfterCopyWrite };
 
 struct KillPoint {
   KillAt kind = KillAt::Delay;
@@ -63,25 +64,28 @@ std::string Describe(const KillPoint& p) {
       return us + " after summary line " + std::to_string(p.count);
     case KillAt::AfterWrite:
       return us + " after write " + std::to_string(p.count) + " to the store's log";
+    case KillAt::AfterCopyWrite:
+      return us + " after write " + std::to_string(p.count) + " to the last good copy's log";
   }
   return {};
 }
 
-// Kill i of chain c: the three kinds in turn, each with its own spread of moments (g counts
+// Kill i of chain c: the four kinds in turn, each with its own spread of moments (g counts
 // the kills of one kind over all chains).
 KillPoint Plan(int c, int i) {
-  const int g = c * (kKillsPerChain / 3 + 1) + i / 3;
-  switch (i % 3) {
+  const int g = c * (kKillsPerChain / 4 + 1) + i / 4;
+  static constexpr int kAfterWriteUs[] = {0, 100, 400, 1500, 3000, 5000, 8000, 12000};
+  switch (i % 4) {
     case 0:  // anywhere from the first frames of startup to the middle of the first run
       return {KillAt::Delay, 0, std::chrono::milliseconds(20 + (g * 389) % 2000)};
     case 1: {  // the report of a save just made, then the next level loading
       static constexpr int kAfterLineUs[] = {0, 500, 2000, 8000, 30000, 120000};
       return {KillAt::AfterLine, 1, std::chrono::microseconds(kAfterLineUs[g % 6])};
     }
-    default: {  // inside a save (the first writes to a new store create its table)
-      static constexpr int kAfterWriteUs[] = {0, 100, 400, 1500, 3000, 5000, 8000, 12000};
+    case 2:  // inside a save (the first writes to a new store create its table)
       return {KillAt::AfterWrite, 1 + g % 3, std::chrono::microseconds(kAfterWriteUs[g % 8])};
-    }
+    default:  // inside the backup that follows a save
+      return {KillAt::AfterCopyWrite, 1 + g % 3, std::chrono::microseconds(kAfterWriteUs[g % 8])};
   }
 }
 
@@ -159,6 +163,7 @@ struct Kill {
   bool killed = false;     // SIGKILL ended a running process
   std::string output;
   StoreState after;
+  StoreState copy;  // the last good copy
 };
 
 std::string Describe(const Kill& k) {
@@ -174,8 +179,10 @@ Kill KillOnce(int chain, int index, const fs::path& data, Pair before) {
   k.point = Plan(chain, index);
   k.before = before;
   const KillPoint& p = k.point;
-  ChildProcess child(Arguments(kLevelsPerRun + 1, SeedFor(before.level), data),
-                     p.kind == KillAt::AfterWrite ? data / "saved_values.db-wal" : fs::path());
+  const fs::path watched = p.kind == KillAt::AfterWrite       ? data / "saved_values.db-wal"
+                           : p.kind == KillAt::AfterCopyWrite ? data / "saved_values.db.bak-wal"
+                                                              : fs::path();
+  ChildProcess child(Arguments(kLevelsPerRun + 1, SeedFor(before.level), data), watched);
   switch (p.kind) {
     case KillAt::Delay:
       // Or at the last save the reference runs cover, should the program get that far first
@@ -194,6 +201,7 @@ Kill KillOnce(int chain, int index, const fs::path& data, Pair before) {
       child.SpinUntil(ChildProcess::Clock::now() + p.after);
       break;
     case KillAt::AfterWrite:
+    case KillAt::AfterCopyWrite:
       k.triggered = child.WaitUntil([&] { return child.writes() >= p.count; }, kRunLimit);
       child.SpinUntil(ChildProcess::Clock::now() + p.after);
       break;
@@ -202,6 +210,7 @@ Kill KillOnce(int chain, int index, const fs::path& data, Pair before) {
   k.killed = child.killed();
   k.output = child.output();
   k.after = ReadStore(data / "saved_values.db");
+  k.copy = ReadStore(data / "saved_values.db.bak");
   return k;
 }
 
@@ -263,6 +272,10 @@ TEST(KillDurability, EveryKillLeavesACommittedLevelAndCoinPair) {
       EXPECT_EQ(k.output.find("session check"), std::string::npos);
       const auto lost = Quorvel::Test::ProgressLost(k.before, k.after.pair);
       EXPECT_FALSE(lost) << *lost;
+      // The copy the store falls back on is whole, and never ahead of the file.
+      EXPECT_EQ(k.copy.integrity, "ok");
+      const auto ahead = Quorvel::Test::ProgressLost(k.copy.pair, k.after.pair);
+      EXPECT_FALSE(ahead) << "the copy is ahead of the store: " << *ahead;
       // committed[j]: the pair after the run had won j levels.
       std::vector<Pair> committed = {k.before};
       for (const int coins : banked.at(k.before.level))
