@@ -55,7 +55,7 @@ def label(name, value, size, pos, box, color=WHITE, **kw):
 
 def button(name, sprite, caption, pos):
     return node(name, [rect(pos=pos, size=(560, 175)), image(sprite=sprite, catches=True),
-                       {"type": "Button"}],
+                       {"type": "Button", "submit": True}],
                 [node("Label", [rect(pos=(0, 6), size=(520, 140)), text(caption, 80)])])
 
 
@@ -65,7 +65,7 @@ def window(name, children):
 
 MAIN = window("Main", [
     # The tap area: the whole screen, invisible.
-    node("Mask", [stretch(), image([0, 0, 0, 0], catches=True), {"type": "Button"}]),
+    node("Mask", [stretch(), image([0, 0, 0, 0], catches=True), {"type": "Button", "submit": True}]),
     node("Shade", [rect((0, 0), (1, 0), pivot=(0.5, 0), size=(0, 760)),
                    image([0.02, 0.05, 0.15, 0.35])]),
     label("Logo", "QUORVEL", 160, (0, 560), (1000, 220), GOLD),
@@ -73,7 +73,9 @@ MAIN = window("Main", [
     label("LevelText", "Level 1", 100, (0, -300), (800, 150)),
     label("Tip", "TAP TO START", 88, (0, -520), (1000, 150), [1, 0.93, 0.35, 1],
           material=PROMPT, rich=True),
-    label("Hint", "Slide to steer", 46, (0, -650), (800, 80), [1, 1, 1, 0.8]),
+    # How to steer, for the device used last.
+    node("Hint", [rect(pos=(0, -650), size=(800, 80)), text("Slide to steer", 46, [1, 1, 1, 0.8]),
+                  {"type": "ControlHint"}]),
     # The haptics toggle, top right, above the tap area.
     node("Vibrator", [rect((1, 1), pivot=(1, 1), pos=(-40, -40), size=(140, 140)),
                       image(sprite="UI/Textures/VibratorOn", catches=True), {"type": "Button"},

@@ -17,7 +17,8 @@ using Platform::InputState;
 using Platform::KeyCode;
 
 constexpr auto kKeyNames = std::to_array<std::string_view>(
-    {"Space", "Return", "Escape", "F11", "A", "D", "O", "P", "Left", "Right", "Up", "Down", "F1"});
+    {"Space", "Return", "Escape", "F11", "A", "D", "O", "P", "Left", "Right", "Up", "Down", "F1",
+     "PadA", "PadStart", "PadLeft", "PadRight"});
 // A key added to KeyCode needs its name here, or recordings would drop it.
 static_assert(kKeyNames.size() == static_cast<std::size_t>(KeyCode::kCount));
 constexpr std::string_view kMagic = "quorvel-input";

@@ -17,8 +17,17 @@ using Util::Tools::Extend;
 void TestProgress::OnFieldsLoaded() { point = std::clamp(point, 0, kMaxPoint); }
 
 void TestProgress::OnCreate() {
+  Input::Current().ReserveLetterKeys();
+  reservedLetters_ = true;
   Platform::GameObject* runner = gameObject().scene().FindWithTag("Player");
   behaviour = runner ? runner->GetComponent<Behaviour::LevelBehaviour>() : nullptr;
+}
+
+void TestProgress::OnDestroy() {
+  if (!reservedLetters_) return;
+  reservedLetters_ = false;
+  if (Platform::Engine* engine = Platform::Engine::CurrentOrNull())
+    if (Input* input = engine->Find<Input>()) input->ReleaseLetterKeys();
 }
 
 void TestProgress::OnUpdate() {

@@ -1,7 +1,8 @@
 #pragma once
 // TestProgress: a developer's tool for trying out the runner's growth without a level. The A
 // and D keys send growth changes on the bus, exactly as pickups do; a horizontal swipe steps
-// a growth value of its own and applies it straight to the runner's body.
+// a growth value of its own and applies it straight to the runner's body. While it is loaded
+// A and D are its own and do not steer the runner.
 
 #include <glm/glm.hpp>
 
@@ -31,7 +32,11 @@ class TestProgress final : public Platform::Component {
  protected:
   void OnCreate() override;
   void OnUpdate() override;
+  void OnDestroy() override;
   void OnFieldsLoaded() override;
+
+ private:
+  bool reservedLetters_ = false;
 };
 
 }  // namespace Quorvel::Test

@@ -30,15 +30,12 @@ using Message::MessageManager;
 using Message::Msg;
 using Message::MsgDeletege;
 using Platform::Input;
-using Platform::KeyCode;
 using Platform::Transform;
 
 namespace {
 
-bool Held(const Input& input) { return input.GetKey(KeyCode::Space) || input.GetPointer(); }
-bool WentDown(const Input& input) {
-  return input.GetKeyDown(KeyCode::Space) || input.GetPointerDown();
-}
+bool Held(const Input& input) { return input.GetTap() || input.GetPointer(); }
+bool WentDown(const Input& input) { return input.GetTapDown() || input.GetPointerDown(); }
 
 SceneBehaviour& Layout() { return Manager::SceneManager::Instance().sceneBehaviour.Require(); }
 

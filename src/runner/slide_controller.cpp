@@ -31,10 +31,10 @@ void SlideController::OnSlideController() {
   const float dt = Platform::Time::deltaTime();
   float yaw = 0;
 
-  if (input.GetPointerDown()) {
-    _downPos = input.pointerPosition().x;
-  } else if (input.GetPointer()) {
-    _nowPos = input.pointerPosition().x;
+  if (input.GetSlideDown()) {
+    _downPos = input.slideX();
+  } else if (input.GetSlide()) {
+    _nowPos = input.slideX();
     _slideDir = glm::mix(_slideDir, _nowPos - _downPos, std::clamp(dt * 15.0f, 0.0f, 1.0f));
     _downPos = _nowPos;
 

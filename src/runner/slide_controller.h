@@ -1,5 +1,6 @@
 #pragma once
-// SlideController: turns the horizontal slide of the primary pointer into a sideways step of
+// SlideController: turns the horizontal slide of the primary pointer (or of the keyboard's
+// and game controller's virtual finger, see Input) into a sideways step of
 // the runner inside its band (±widthLimit of local x) and turns the render child 30 degrees
 // towards the side it moves to. It has no per-frame step of its own: the run controller calls
 // OnSlideController once per walk frame, so steering only ever happens during the walk.

@@ -77,6 +77,28 @@ TEST_F(TestProgressTest, KeysSendGrowthChangesEvenWithoutARunner) {
   EXPECT_EQ(harness.Progress, 0);
 }
 
+// The harness has A and D to itself: while it is loaded they do not steer, the arrows still do.
+TEST_F(TestProgressTest, WhileLoadedTheLettersDoNotSteer) {
+  const Platform::Input& input = Platform::Input::Current();
+  auto steerWith = [&](KeyCode key) {
+    In().Hold(key);
+    Frame();
+    const float steer = input.steer();
+    In().Release(key);
+    Frame();
+    return steer;
+  };
+  EXPECT_EQ(steerWith(KeyCode::D), 1.0f) << "no harness yet";
+  TestProgress& harness = Harness();
+  Frame();
+  EXPECT_EQ(steerWith(KeyCode::D), 0.0f);
+  EXPECT_EQ(steerWith(KeyCode::A), 0.0f);
+  EXPECT_EQ(steerWith(KeyCode::Right), 1.0f);
+  scene().Destroy(harness.gameObject());
+  Frame();
+  EXPECT_EQ(steerWith(KeyCode::A), -1.0f) << "the letters steer again once it is gone";
+}
+
 TEST_F(TestProgressTest, OneSwipeStepsTheBodyOnceAndNeverThroughTheBus) {
   Runner();
   TestProgress& harness = Harness();

@@ -122,5 +122,53 @@ TEST_F(SlideControllerTest, ReleasedPointerTurnsTheModelBackButKeepsTheSmoothing
   EXPECT_EQ(slide->_slideDir, kept);
 }
 
+// Keys and pad buttons slide a virtual finger, so the same smoothing, dead zone, clamp and
+// band apply as to a swipe.
+TEST_F(SlideControllerTest, SteeringKeysSlideTheRunnerUnderTheSwipeLimits) {
+  using Platform::KeyCode;
+  struct Case {
+    KeyCode key;
+    float side;  // +1 right, -1 left
+    bool lettersReserved;
+  } cases[] = {
+      {KeyCode::Right, 1, false}, {KeyCode::Left, -1, false},    {KeyCode::D, 1, false},
+      {KeyCode::A, -1, false},    {KeyCode::PadRight, 1, false}, {KeyCode::PadLeft, -1, false},
+      {KeyCode::Right, 1, true},  {KeyCode::D, 0, true},         {KeyCode::A, 0, true},
+  };
+  Platform::Input& input = Platform::Input::Current();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    runner->transform().SetLocalPosition({0, 0, 0});
+    render->transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    slide->_slideDir = 0;
+    if (c.lettersReserved) input.ReserveLetterKeys();
+    Pointer().Hold(c.key);
+    float farthest = 0;
+    for (int i = 0; i < 180; ++i) {
+      const float before = runner->transform().localPosition().x;
+      engine().StepFixed();
+      slide->OnSlideController();
+      const float step = runner->transform().localPosition().x - before;
+      if (i == 0) {
+        EXPECT_EQ(step, 0.0f) << "the first frame is the finger going down";
+      }
+      EXPECT_LE(std::abs(step), SlideController::kMaxStep + 1e-5f);
+      EXPECT_GE(step * c.side, 0.0f);
+      farthest = std::max(farthest, std::abs(runner->transform().localPosition().x));
+    }
+    if (c.side == 0) {
+      EXPECT_EQ(farthest, 0.0f);
+    } else {
+      EXPECT_GE(farthest, slide->widthLimit);
+      EXPECT_LE(farthest, slide->widthLimit + SlideController::kMaxStep + 1e-5f);
+      EXPECT_TRUE(Testing::Near(render->transform().localRotation(),
+                                EulerToQuat({0, SlideController::kTurnDegrees * c.side, 0})));
+    }
+    Pointer().Release(c.key);
+    if (c.lettersReserved) input.ReleaseLetterKeys();
+    engine().StepFixed();
+  }
+}
+
 }  // namespace
 }  // namespace Quorvel::Behaviour

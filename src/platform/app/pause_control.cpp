@@ -33,7 +33,7 @@ PauseControl::~PauseControl() {
 
 void PauseControl::Step(FramePhase) {
   const Input* input = engine_.Find<Input>();
-  if (input && input->GetKeyDown(KeyCode::Escape)) engine_.SetPaused(!engine_.paused());
+  if (input && input->GetPauseDown()) engine_.SetPaused(!engine_.paused());
 }
 
 }  // namespace Quorvel::Platform

@@ -7,7 +7,10 @@
 // A button that is not interactable, not enabled or on an inactive object still takes the
 // pointer from the buttons below it but is never clicked.
 //
-// Fields: "interactable".
+// A submit button is also pressed by the tap keys (Space, Return, a pad's A): the canvas
+// system clicks the topmost clickable submit button (see CanvasSystem).
+//
+// Fields: "interactable", "submit".
 
 #include "platform/gui/click_event.h"
 #include "platform/scene/component_registry.h"
@@ -29,10 +32,17 @@ class Button final : public Component {
   // when the button is not clickable.
   void Click();
 
-  void Fields(FieldVisitor& v) override { v("interactable", interactable_); }
+  bool submit() const { return submit_; }
+  void SetSubmit(bool submit) { submit_ = submit; }
+
+  void Fields(FieldVisitor& v) override {
+    v("interactable", interactable_);
+    v("submit", submit_);
+  }
 
  private:
   bool interactable_ = true;
+  bool submit_ = false;
 };
 
 }  // namespace Quorvel::Platform

@@ -168,6 +168,25 @@ bool Canvas::HandlePointer(PointerPhase phase, const glm::vec2& screenPixels) {
 
 Button* Canvas::pressedButton() const { return pressed_.get(); }
 
+namespace {
+
+void FindSubmit(const GameObject& object, Button*& found) {
+  if (!object.activeInHierarchy()) return;
+  for (const auto& component : object.components())
+    if (auto* button = dynamic_cast<Button*>(component.get()))
+      if (button->submit() && button->IsClickable()) found = button;
+  for (const Transform* child : object.transform().children())
+    FindSubmit(child->gameObject(), found);
+}
+
+}  // namespace
+
+Button* Canvas::SubmitButton() const {
+  Button* found = nullptr;
+  FindSubmit(gameObject(), found);
+  return found;
+}
+
 void Canvas::OnEnable() {
   if (Engine* engine = Engine::CurrentOrNull())
     if (auto* system = engine->Find<CanvasSystem>()) system->Add(*this);

@@ -88,6 +88,8 @@ class Canvas final : public Component {
   bool HandlePointer(PointerPhase phase, const glm::vec2& screenPixels);
   // The button pressed and not yet released, or nullptr.
   Button* pressedButton() const;
+  // The clickable submit button drawn last (on top), or nullptr.
+  Button* SubmitButton() const;
 
   void Fields(FieldVisitor& v) override { v("referenceResolution", referenceResolution_); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/app/system_registry.h"
+#include "platform/gui/button.h"
 #include "platform/input/input.h"
 
 namespace Quorvel::Platform {
@@ -20,6 +21,18 @@ void CanvasSystem::Step(FramePhase) {
   if (!input || canvases_.empty() || engine_.paused()) return;
   if (input->GetPointerDown()) HandlePointer(PointerPhase::Down, input->pointerPosition());
   if (input->GetPointerUp()) HandlePointer(PointerPhase::Up, input->pointerPosition());
+  if (input->GetTapDown()) Submit();
+}
+
+bool CanvasSystem::Submit() {
+  for (std::size_t i = canvases_.size(); i-- > 0;) {
+    Canvas* canvas = canvases_[i].get();
+    if (Button* button = canvas ? canvas->SubmitButton() : nullptr) {
+      button->Click();  // may enable or disable canvases: one click a tap
+      return true;
+    }
+  }
+  return false;
 }
 
 bool CanvasSystem::HandlePointer(PointerPhase phase, const glm::vec2& screenPixels) {

@@ -2,7 +2,8 @@
 // CanvasSystem: the engine service of the canvases. In the input phase, right after the
 // engine's Input has sampled the frame, it refreshes every enabled canvas (so a change of the
 // screen size re-lays them out before anything of the frame reads them) and hands the
-// pointer's press and release of this frame to them, which clicks the buttons. Button
+// pointer's press and release of this frame to them, which clicks the buttons. A tap key
+// going down (Input::GetTapDown) clicks the topmost canvas's submit button instead. Button
 // listeners therefore run before the frame's start and update steps.
 
 #include <glm/glm.hpp>
@@ -23,6 +24,9 @@ class CanvasSystem final : public EngineSystem {
   // top); a release goes to every canvas, so each can end its own press. Returns whether a
   // graphic caught the pointer.
   bool HandlePointer(PointerPhase phase, const glm::vec2& screenPixels);
+
+  // Clicks the submit button of the topmost canvas that has a clickable one; whether any did.
+  bool Submit();
 
   // Canvases register themselves while enabled.
   void Add(Canvas& canvas);

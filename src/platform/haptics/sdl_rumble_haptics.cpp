@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/input/gamepads.h"
 #include "platform/log/log.h"
 
 namespace Quorvel::Platform {
@@ -54,6 +55,9 @@ _SDL_GameController* SdlRumbleHaptics::Controller() {
     }
     subsystemReady_ = true;
   }
+  // The pad that last played, as the input opened it.
+  if (const SDL_JoystickID last = LastPlayedGamepad(); last >= 0)
+    if (SDL_GameController* c = SDL_GameControllerFromInstanceID(last)) return c;
   if (controller_ && SDL_GameControllerGetAttached(controller_.get())) return controller_.get();
   controller_.reset();
   for (int i = 0; i < SDL_NumJoysticks(); ++i) {
@@ -86,7 +90,8 @@ void SdlRumbleHaptics::StartContinuous(float intensity, float sharpness, float d
 }
 
 void SdlRumbleHaptics::StopContinuous() {
-  if (controller_) SDL_GameControllerRumble(controller_.get(), 0, 0, 0);
+  if (SDL_GameController* c = subsystemReady_ ? Controller() : nullptr)
+    SDL_GameControllerRumble(c, 0, 0, 0);
 }
 
 std::string SdlRumbleHaptics::DeviceModel() const { return SDL_GetPlatform(); }

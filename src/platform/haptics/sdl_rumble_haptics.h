@@ -1,6 +1,7 @@
 #pragma once
-// Haptics on the desktop: the rumble motors of the first attached game controller (opened on
-// first use, reopened after it is unplugged). No controller: nothing plays.
+// Haptics on the desktop: the rumble motors of the game controller that last played (see
+// Gamepads), else of the first attached one (opened on first use, reopened after it is
+// unplugged). No controller: nothing plays.
 //
 // Each pulse kind is a fixed (low-frequency motor, high-frequency motor, length) triple. The
 // low motor gives weight, the high one crispness; lengths stay short so pulses on quick

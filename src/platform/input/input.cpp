@@ -1,16 +1,52 @@
 #include "platform/input/input.h"
 
+#include "platform/app/screen.h"
 #include "platform/app/system_registry.h"
 #include "platform/input/scripted_input.h"
 
 namespace Quorvel::Platform {
 
-Input::Input(Engine&) : source_(std::make_unique<ScriptedInput>()) {}
+Input::Input(Engine& engine) : engine_(engine), source_(std::make_unique<ScriptedInput>()) {}
 Input::~Input() = default;
 
 void Input::Step(FramePhase) {
   before_ = now_;
   source_->Sample(now_);
+  UpdateSlide();
+  UpdateLastDevice();
+}
+
+float Input::Steer(const InputState& s) const {
+  const bool letters = letterReservations_ == 0;
+  const bool left =
+      s.key(KeyCode::Left) || s.key(KeyCode::PadLeft) || (letters && s.key(KeyCode::A));
+  const bool right =
+      s.key(KeyCode::Right) || s.key(KeyCode::PadRight) || (letters && s.key(KeyCode::D));
+  return static_cast<float>(right) - static_cast<float>(left);
+}
+
+void Input::UpdateSlide() {
+  steer_ = Steer(now_);
+  const SlideSource source = now_.pointerHeld ? SlideSource::Pointer
+                             : steer_ != 0    ? SlideSource::Finger
+                                              : SlideSource::None;
+  // A change of source is a new press, so no slide jumps from the pointer to the finger.
+  slideDown_ = source != SlideSource::None && source != slideSource_;
+  if (source == SlideSource::Finger && !slideDown_) {
+    const Screen* screen = engine_.Find<Screen>();
+    const float width = screen ? static_cast<float>(screen->width()) : 0.0f;
+    fingerX_ += steer_ * kFingerScreensPerSecond * width * engine_.clock().deltaTime();
+  }
+  slideSource_ = source;
+  slideX_ = source == SlideSource::Pointer ? now_.pointerPosition.x : fingerX_;
+}
+
+void Input::UpdateLastDevice() {
+  if (now_.pointerHeld != before_.pointerHeld) lastDevice_ = InputDevice::Pointer;
+  constexpr auto kPadFirst = static_cast<std::size_t>(kFirstPadKey);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(KeyCode::kCount); ++i)
+    if (now_.keys.test(i) && !before_.keys.test(i))
+      lastDevice_ = i < kPadFirst ? InputDevice::Keyboard : InputDevice::Gamepad;
 }
 
 void Input::SetSource(std::unique_ptr<InputSource> source) {

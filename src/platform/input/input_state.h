@@ -1,6 +1,7 @@
 #pragma once
-// What an input source reports for one frame: which keys and whether the primary pointer
-// (mouse button 0, or the first touch) are held, and where the pointer is.
+// What an input source reports for one frame: which keys and game controller buttons and
+// whether the primary pointer (mouse button 0, or the first touch) are held, and where the
+// pointer is.
 
 #include <bitset>
 #include <glm/glm.hpp>
@@ -21,8 +22,16 @@ enum class KeyCode {
   Up,
   Down,
   F1,
+  // Game controller buttons (the left stick past its dead zone counts as PadLeft / PadRight).
+  PadA,
+  PadStart,
+  PadLeft,
+  PadRight,
   kCount,
 };
+
+// The keys that come from the keyboard; the rest come from game controllers.
+inline constexpr KeyCode kFirstPadKey = KeyCode::PadA;
 
 struct InputState {
   std::bitset<static_cast<std::size_t>(KeyCode::kCount)> keys;

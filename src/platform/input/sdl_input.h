@@ -1,13 +1,16 @@
 #pragma once
-// SdlInput: keyboard and the primary pointer from SDL. The mouse's left button is the
-// pointer; SDL reports the first touch as that button too. The window owner pumps SDL's
-// events; this source reads the resulting state once per frame.
+// SdlInput: keyboard, game controllers (see Gamepads) and the primary pointer from SDL. The mouse's
+// left button is the pointer; SDL reports the first touch as that button too. The window owner
+// pumps SDL's events; this source reads the resulting state once per frame.
 
 #include <functional>
+#include <memory>
 
 #include "platform/input/input_state.h"
 
 namespace Quorvel::Platform {
+
+class Gamepads;
 
 class SdlInput final : public InputSource {
  public:
@@ -17,10 +20,12 @@ class SdlInput final : public InputSource {
   using PointerMapping = std::function<glm::vec2(const glm::vec2& windowPixels)>;
 
   explicit SdlInput(PointerMapping mapping = {});
+  ~SdlInput() override;
   void Sample(InputState& state) override;
 
  private:
   PointerMapping mapping_;
+  std::unique_ptr<Gamepads> gamepads_;
 };
 
 }  // namespace Quorvel::Platform

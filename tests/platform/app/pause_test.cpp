@@ -97,6 +97,17 @@ TEST_F(PauseTest, EscFreezesTheWorldAndEscAgainContinuesItWhereItStood) {
   EXPECT_NEAR(resumed.tweenY, frozen.tweenY + 10.0f / 120.0f, 1e-4f);
 }
 
+TEST_F(PauseTest, ThePadsStartButtonPausesAndResumesAsEscDoes) {
+  engine().StepFrames(5);
+  for (bool paused : {true, false}) {
+    Input::Current().scripted()->Hold(KeyCode::PadStart);
+    engine().StepFrames(3);  // held: one toggle, not one per frame
+    Input::Current().scripted()->Release(KeyCode::PadStart);
+    engine().StepFixed();
+    EXPECT_EQ(engine().paused(), paused);
+  }
+}
+
 TEST_F(PauseTest, LosingTheFocusPausesAndQuitAsksTheEngineToStop) {
   PauseControl& control = engine().Get<PauseControl>();
   control.FocusLost();

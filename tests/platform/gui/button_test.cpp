@@ -231,6 +231,38 @@ TEST_F(ButtonTest, EnginePointerClicksOnRelease) {
   EXPECT_EQ(clicks.size(), 1u);
 }
 
+// A tap key clicks the submit button drawn on top, once a press, and only a clickable one.
+TEST_F(ButtonTest, TapKeysClickTheTopmostClickableSubmitButton) {
+  ScriptedInput& keys = *engine().Get<Input>().scripted();
+  auto tapWith = [&](KeyCode key) {
+    keys.Hold(key);
+    engine().StepFrames(3);  // held: still one click
+    keys.Release(key);
+    engine().StepFixed();
+  };
+  MakeButton("Plain", {0, 300});
+  Button& first = MakeButton("First", {0, 0});
+  Button& second = MakeButton("Second", {0, -300});
+  tapWith(KeyCode::Space);
+  EXPECT_TRUE(clicks.empty()) << "no submit button yet";
+
+  first.SetSubmit(true);
+  second.SetSubmit(true);
+  for (KeyCode key : {KeyCode::Space, KeyCode::Return, KeyCode::PadA}) tapWith(key);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Second", "Second", "Second"}));
+
+  clicks.clear();
+  second.SetInteractable(false);
+  tapWith(KeyCode::Space);
+  second.SetInteractable(true);
+  second.gameObject().SetActive(false);
+  tapWith(KeyCode::Space);
+  first.gameObject().SetActive(false);
+  tapWith(KeyCode::Space);
+  tapWith(KeyCode::Escape);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"First", "First"}));
+}
+
 TEST_F(ButtonTest, CanvasFollowsTheEngineScreenAtTheNextFrame) {
   Button& button = MakeButton("Next", {0, 0});
   RectTransform& rect = *button.gameObject().GetComponent<RectTransform>();

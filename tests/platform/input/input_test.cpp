@@ -77,5 +77,66 @@ TEST_F(InputTest, SourceCanBeReplaced) {
   EXPECT_THROW(input().SetSource(nullptr), std::invalid_argument);
 }
 
+TEST_F(InputTest, TapAndPauseComeFromEitherKeyOrThePad) {
+  struct Case {
+    KeyCode key;
+    bool tap, pause;
+    InputDevice device;
+  } cases[] = {
+      {KeyCode::Space, true, false, InputDevice::Keyboard},
+      {KeyCode::Return, true, false, InputDevice::Keyboard},
+      {KeyCode::PadA, true, false, InputDevice::Gamepad},
+      {KeyCode::Escape, false, true, InputDevice::Keyboard},
+      {KeyCode::PadStart, false, true, InputDevice::Gamepad},
+      {KeyCode::P, false, false, InputDevice::Keyboard},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    script().Press({1, 1});
+    engine().StepFixed();
+    script().Lift();
+    engine().StepFixed();
+    EXPECT_EQ(input().lastDevice(), InputDevice::Pointer);
+    script().Hold(c.key);
+    engine().StepFixed();
+    EXPECT_EQ(input().GetTapDown(), c.tap);
+    EXPECT_EQ(input().GetPauseDown(), c.pause);
+    EXPECT_EQ(input().lastDevice(), c.device);
+    engine().StepFixed();
+    EXPECT_FALSE(input().GetTapDown());
+    EXPECT_EQ(input().GetTap(), c.tap);
+    EXPECT_FALSE(input().GetPauseDown());
+    script().Release(c.key);
+    engine().StepFixed();
+  }
+}
+
+// The finger slides at a fixed rate; handing over between it and the pointer is a new press,
+// so a slide never jumps by the distance between them.
+TEST_F(InputTest, SteeringSlidesAVirtualFingerThatGivesWayToThePointer) {
+  script().Hold(KeyCode::Right);
+  engine().StepFixed();
+  EXPECT_TRUE(input().GetSlideDown());
+  EXPECT_EQ(input().steer(), 1.0f);
+  const float start = input().slideX();
+  engine().StepFixed();
+  EXPECT_FALSE(input().GetSlideDown());
+  const float perFrame = Input::kFingerScreensPerSecond * 1080.0f / 60.0f;
+  EXPECT_NEAR(input().slideX() - start, perFrame, 1e-3f);
+
+  script().Press({300, 10});
+  engine().StepFixed();
+  EXPECT_TRUE(input().GetSlideDown());
+  EXPECT_EQ(input().slideX(), 300.0f);
+  script().Lift();
+  engine().StepFixed();
+  EXPECT_TRUE(input().GetSlideDown()) << "back to the finger";
+
+  script().Hold(KeyCode::Left);  // both: they cancel out
+  engine().StepFixed();
+  EXPECT_EQ(input().steer(), 0.0f);
+  EXPECT_FALSE(input().GetSlide());
+}
+
 }  // namespace
 }  // namespace Quorvel::Platform

@@ -1,0 +1,34 @@
+#include "platform/input/sdl_key_map.h"
+
+#include <SDL.h>
+
+#include <iterator>
+
+namespace Quorvel::Platform {
+namespace {
+
+constexpr SDL_Scancode kScancodes[] = {
+    SDL_SCANCODE_SPACE, SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_F11,
+    SDL_SCANCODE_A,     SDL_SCANCODE_D,      SDL_SCANCODE_O,      SDL_SCANCODE_P,
+    SDL_SCANCODE_LEFT,  SDL_SCANCODE_RIGHT,  SDL_SCANCODE_UP,     SDL_SCANCODE_DOWN,
+    SDL_SCANCODE_F1,
+};
+static_assert(std::size(kScancodes) == static_cast<std::size_t>(kFirstPadKey),
+              "one scancode per keyboard key code");
+
+}  // namespace
+
+void SampleSdlKeyboard(InputState& state) {
+  int count = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&count);
+  for (std::size_t i = 0; i < std::size(kScancodes); ++i) {
+    const int code = kScancodes[i];
+    // The keypad's Enter is Return too.
+    bool held = keys && code < count && keys[code] != 0;
+    if (kScancodes[i] == SDL_SCANCODE_RETURN && keys && SDL_SCANCODE_KP_ENTER < count)
+      held = held || keys[SDL_SCANCODE_KP_ENTER] != 0;
+    state.SetKey(static_cast<KeyCode>(i), held);
+  }
+}
+
+}  // namespace Quorvel::Platform
