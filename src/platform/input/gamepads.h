@@ -8,7 +8,7 @@
 // The pad that last went from rest to a pressed button or a pushed stick is the one that last
 // played; rumble goes to it (LastPlayedGamepad).
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <bitset>
 #include <memory>
