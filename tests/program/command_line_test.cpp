@@ -58,5 +58,16 @@ TEST(CommandLineNumbers, TheLimitsAreTakenAsGiven) {
   EXPECT_EQ(bottom.options->levels, 1);
 }
 
+TEST(CommandLineHelp, TheHelpListsEveryControl) {
+  const char* argv[] = {"quorvel", "--help"};
+  ::testing::internal::CaptureStdout();
+  const Platform::ParsedCommandLine parsed = Platform::ParseCommandLine(2, argv);
+  const std::string help = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(parsed.exitCode, 0);
+  for (const char* control : {"arrow keys", "A and D", "left stick or d-pad", "Space", "Enter",
+                              "controller's A", "Esc", "controller's Start"})
+    EXPECT_NE(help.find(control), std::string::npos) << control << " in\n" << help;
+}
+
 }  // namespace
 }  // namespace Quorvel::Testing

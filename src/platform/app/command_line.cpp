@@ -42,6 +42,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app{
       "Quorvel: steer the runner through pickups, grow wings or fins, and land on the "
       "best multiplier board."};
+  app.footer(
+      "Controls: steer by sliding the mouse or a finger, with the arrow keys (A and D too), or "
+      "with a game controller's left stick or d-pad. Tap, Space, Enter or the controller's A "
+      "starts, holds the finale and presses Next or Retry. Esc or the controller's Start "
+      "pauses. F11: fullscreen; Ctrl+Q: quit.");
   app.set_version_flag("--version", std::string("quorvel ") + QUORVEL_VERSION);
   app.add_flag("--headless", options.headless, "Run without a window or GL, at a fixed 1/60 s");
   app.add_flag("--offscreen", options.offscreen,
