@@ -38,6 +38,10 @@ Gamepads::Gamepads() {
 }
 
 Gamepads::~Gamepads() {
+  for (const Pad& pad : pads_) {
+    SDL_JoystickID expected = pad.id;
+    gLastPlayed.compare_exchange_strong(expected, -1);
+  }
   pads_.clear();
   if (ready_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
