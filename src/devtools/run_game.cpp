@@ -244,6 +244,35 @@ int RunHeadless(const CommandLine& options, const char* argv0, Session& session)
   return session.Finish(stepped);
 }
 
+// How evenly the window's frames were drawn.
+class FramePacing {
+ public:
+  void Drawn(std::chrono::steady_clock::time_point now) {
+    if (frames_++ > 0) {
+      const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+      sum_ += ms;
+      squares_ += ms * ms;
+      longest_ = std::max(longest_, ms);
+    }
+    last_ = now;
+  }
+  std::string Describe(double seconds) const {
+    if (frames_ < 2) return fmt::format("{} frames drawn", frames_);
+    const double n = static_cast<double>(frames_ - 1);
+    const double mean = sum_ / n;
+    const double spread = std::sqrt(std::max(squares_ / n - mean * mean, 0.0));
+    return fmt::format(
+        "{} frames drawn, {:.1f} a second, {:.2f} ms apart ± {:.2f} ms (longest "
+        "{:.1f} ms)",
+        frames_, seconds > 0 ? frames_ / seconds : 0.0, mean, spread, longest_);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_;
+  int frames_ = 0;
+  double sum_ = 0, squares_ = 0, longest_ = 0;
+};
+
 // Hands the window's events to the input source for as long as the engine holding it lives.
 class WindowEvents {
  public:
@@ -277,7 +306,9 @@ int RunRendered(const CommandLine& options, const char* argv0, Window& window, S
   int stepped = 0;
   bool over = false;
   double owed = 0;  // real time not yet stepped, in seconds
-  auto last = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  FramePacing pacing;
   while (!over && !engine.quitRequested() && !window.quitRequested() && !QuitSignal() &&
          (frames == 0 || stepped < frames)) {
     window.PollEvents();
@@ -298,9 +329,16 @@ int RunRendered(const CommandLine& options, const char* argv0, Window& window, S
       over = !session.AfterFrame(engine) || engine.quitRequested() || QuitSignal();
     }
     engine.RenderFrame();
+    pacing.Drawn(std::chrono::steady_clock::now());
   }
-  Log::Info(
-      fmt::format("ran {} frames {}", stepped, window.offscreen() ? "offscreen" : "in the window"));
+  if (window.offscreen()) {
+    Log::Info(fmt::format("ran {} frames offscreen", stepped));
+  } else {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Log::Info(fmt::format("ran {} frames in the window: {:.1f} steps a second; {}", stepped,
+                          seconds > 0 ? stepped / seconds : 0.0, pacing.Describe(seconds)));
+  }
   return session.Finish(stepped);
 }
 

@@ -156,5 +156,47 @@ TEST(WindowFps, AWindowAtAnyFrameRateSendsTheMessagesOfTheHeadlessSession) {
   }
 }
 
+TEST(WindowFps, TheCapGivenOnceIsKeptForTheNextLaunches) {
+  VirtualDisplay display;
+  std::string why;
+  const std::string name = display.Start(why);
+  if (name.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(setenv("DISPLAY", name.c_str(), 1), 0);
+  TempDir dir;
+  // Each launch's log: whether it drew at a cap of 45 frames a second.
+  int launches = 0;
+  const auto launch = [&](std::vector<std::string> extra) {
+    const fs::path log = dir.path() / ("game-" + std::to_string(++launches) + ".log");
+    std::vector<std::string> argv = {QUORVEL_PROGRAM,
+                                     "--frames",
+                                     "5",
+                                     "--size",
+                                     "90x160",
+                                     "--assets",
+                                     QUORVEL_TEST_ASSETS,
+                                     "--data-dir",
+                                     dir.path().string(),
+                                     "--log-file",
+                                     log.string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    ChildProcess game(argv);
+    EXPECT_TRUE(game.WaitUntil([&] { return !game.running(); }, 300s)) << game.output();
+    const int status = game.Reap();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << game.output();
+    bool capped = false, windowed = false;
+    for (const std::string& line : ReadLines(log)) {
+      capped |= line.find("drawing at most 45 frames per second") != std::string::npos;
+      windowed |= line.find("in the window") != std::string::npos;
+    }
+    EXPECT_TRUE(windowed) << game.output();
+    return capped;
+  };
+  EXPECT_FALSE(launch({}));
+  EXPECT_TRUE(launch({"--fps", "45"}));
+  EXPECT_TRUE(launch({})) << "the cap was not kept";
+  EXPECT_FALSE(launch({"--fps", "0"}));
+  EXPECT_FALSE(launch({})) << "0 was not kept";
+}
+
 }  // namespace
 }  // namespace Quorvel::Testing
