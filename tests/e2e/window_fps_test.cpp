@@ -76,6 +76,14 @@ class VirtualDisplay {
   std::unique_ptr<ChildProcess> server_;
 };
 
+// Windows open the system's X, D-Bus and GL libraries, which keep some memory to the end; under
+// the leak checker only the game's own runs (headless, offscreen) are checked for leaks.
+void ExemptWindowsFromLeakChecks() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string value = std::string(options ? options : "") + ":detect_leaks=0";
+  ASSERT_EQ(setenv("ASAN_OPTIONS", value.c_str(), 1), 0);
+}
+
 std::vector<std::string> BotSession(const fs::path& data, const fs::path& trace) {
   fs::create_directories(data);
   return {QUORVEL_PROGRAM,
@@ -115,6 +123,7 @@ TEST(WindowFps, AWindowAtAnyFrameRateSendsTheMessagesOfTheHeadlessSession) {
   ChildProcess reference(headless);
 
   // The windows play side by side; each keeps real time, so this takes a session's length.
+  ExemptWindowsFromLeakChecks();
   std::vector<std::unique_ptr<ChildProcess>> windows;
   for (std::size_t w = 0; w < std::size(rates); ++w) {
     const int fps = rates[w];
@@ -162,6 +171,7 @@ TEST(WindowFps, TheCapGivenOnceIsKeptForTheNextLaunches) {
   const std::string name = display.Start(why);
   if (name.empty()) GTEST_SKIP() << why;
   ASSERT_EQ(setenv("DISPLAY", name.c_str(), 1), 0);
+  ExemptWindowsFromLeakChecks();
   TempDir dir;
   // Each launch's log: whether it drew at a cap of 45 frames a second.
   int launches = 0;
