@@ -1,5 +1,6 @@
 #pragma once
-// Input recordings: the input of every frame of a session, for --record and --replay.
+// Input recordings: the input of every frame (simulation step) of a session, for --record and
+// --replay.
 //
 // The file is plain text, one item per line; blank lines and lines starting with '#' are
 // ignored. A header of four lines in this order:

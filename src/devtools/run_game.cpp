@@ -40,8 +40,11 @@ namespace {
 using namespace Platform;
 namespace fs = std::filesystem;
 
-// A stall (a dragged window, a breakpoint) must not move the game on by more than this.
-constexpr float kMaxFrameSeconds = 0.1f;
+// A stall (a dragged window, a breakpoint) must not move the game on by more than this many
+// steps at once: a window that falls behind plays slower rather than spiralling.
+constexpr int kMaxStepsPerRender = 5;
+// The user setting of the frame cap (--fps), kept when given on the command line.
+constexpr const char* kFpsCapKey = "FpsCap";
 // Runs without a window stop after this many frames unless --frames says otherwise.
 constexpr int kUnwatchedFrames = 600;
 // The bot's budget per level to win, before the session counts as stuck.
@@ -77,6 +80,9 @@ class Session {
       : options_(options), seed_(seed), replay_(std::move(replay)), hooks_(hooks) {}
 
   ~Session() { StopObserving(); }
+
+  // Whether Install keeps the window's input (no replay or bot in its place).
+  bool TakesWindowInput() const { return !replay_ && options_.autoplay.empty(); }
 
   // Before the scene loads: input source, recorder, trace.
   void Install(Engine& engine, std::unique_ptr<InputSource> windowInput) {
@@ -238,35 +244,112 @@ int RunHeadless(const CommandLine& options, const char* argv0, Session& session)
   return session.Finish(stepped);
 }
 
+// How evenly the window's frames were drawn.
+class FramePacing {
+ public:
+  void Drawn(std::chrono::steady_clock::time_point now) {
+    if (frames_++ > 0) {
+      const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+      sum_ += ms;
+      squares_ += ms * ms;
+      longest_ = std::max(longest_, ms);
+    }
+    last_ = now;
+  }
+  std::string Describe(double seconds) const {
+    if (frames_ < 2) return fmt::format("{} frames drawn", frames_);
+    const double n = static_cast<double>(frames_ - 1);
+    const double mean = sum_ / n;
+    const double spread = std::sqrt(std::max(squares_ / n - mean * mean, 0.0));
+    return fmt::format(
+        "{} frames drawn, {:.1f} a second, {:.2f} ms apart ± {:.2f} ms (longest "
+        "{:.1f} ms)",
+        frames_, seconds > 0 ? frames_ / seconds : 0.0, mean, spread, longest_);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_;
+  int frames_ = 0;
+  double sum_ = 0, squares_ = 0, longest_ = 0;
+};
+
+// Hands the window's events to the input source for as long as the engine holding it lives.
+class WindowEvents {
+ public:
+  WindowEvents(Window& window, SdlInput& input)
+      : window_(window),
+        id_(window.AddEventListener([&input](const SDL_Event& event) { input.Queue(event); })) {}
+  ~WindowEvents() { window_.RemoveEventListener(id_); }
+  WindowEvents(const WindowEvents&) = delete;
+  WindowEvents& operator=(const WindowEvents&) = delete;
+
+ private:
+  Window& window_;
+  int id_;
+};
+
 int RunRendered(const CommandLine& options, const char* argv0, Window& window, Session& session) {
   Engine engine(MakeEngineOptions(options, argv0, false));
-  std::unique_ptr<InputSource> windowInput;
-  if (!window.offscreen())
+  std::unique_ptr<SdlInput> windowInput;
+  std::optional<WindowEvents> events;
+  if (!window.offscreen() && session.TakesWindowInput()) {
     windowInput = std::make_unique<SdlInput>(
-        [&window](const glm::vec2& p) { return window.PointerToScreen(p); });
+        [&window](const glm::vec2& p) { return window.PointerToScreen(p); },
+        [&window](std::uint32_t) { return glm::vec2(window.windowSize()); });
+    events.emplace(window, *windowInput);
+  }
   session.Install(engine, std::move(windowInput));
   engine.LoadScene("Scenes/Main");
   // Offscreen nobody watches in real time: step the fixed frame, as fast as it renders.
   const int frames = session.FrameBudget(window.offscreen() ? kUnwatchedFrames : 0);
+  const double step = engine.options().fixedStep;
   int stepped = 0;
-  auto last = std::chrono::steady_clock::now();
-  while (!engine.quitRequested() && !window.quitRequested() && !QuitSignal() &&
+  bool over = false;
+  double owed = 0;  // real time not yet stepped, in seconds
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  FramePacing pacing;
+  while (!over && !engine.quitRequested() && !window.quitRequested() && !QuitSignal() &&
          (frames == 0 || stepped < frames)) {
     window.PollEvents();
     if (window.offscreen()) {
       engine.StepFixed();
-    } else {
-      const auto now = std::chrono::steady_clock::now();
-      const float seconds = std::chrono::duration<float>(now - last).count();
-      last = now;
-      engine.Step(std::clamp(seconds, 0.0f, kMaxFrameSeconds));
+      ++stepped;
+      over = !session.AfterFrame(engine);
+      continue;
     }
-    ++stepped;
-    if (!session.AfterFrame(engine)) break;
+    // Whatever the display's rate, the game moves on in whole steps of the fixed length.
+    const auto now = std::chrono::steady_clock::now();
+    owed = std::min(owed + std::chrono::duration<double>(now - last).count(),
+                    kMaxStepsPerRender * step);
+    last = now;
+    for (; owed >= step && !over && (frames == 0 || stepped < frames); owed -= step) {
+      engine.SimulateFixed();
+      ++stepped;
+      over = !session.AfterFrame(engine) || engine.quitRequested() || QuitSignal();
+    }
+    engine.RenderFrame();
+    pacing.Drawn(std::chrono::steady_clock::now());
   }
-  Log::Info(
-      fmt::format("ran {} frames {}", stepped, window.offscreen() ? "offscreen" : "in the window"));
+  if (window.offscreen()) {
+    Log::Info(fmt::format("ran {} frames offscreen", stepped));
+  } else {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Log::Info(fmt::format("ran {} frames in the window: {:.1f} steps a second; {}", stepped,
+                          seconds > 0 ? stepped / seconds : 0.0, pacing.Describe(seconds)));
+  }
   return session.Finish(stepped);
+}
+
+// The frame cap: --fps, kept for the next launches, else the one kept.
+int FpsCap(const CommandLine& options) {
+  KeyValueStore& store = KeyValueStore::Shared();
+  if (options.fps) {
+    store.SetInt(kFpsCapKey, *options.fps);
+    return *options.fps;
+  }
+  return std::clamp(store.GetInt(kFpsCapKey, 0), 0, 1000);
 }
 
 int Run(CommandLine options, const char* argv0, const RunGameHooks& hooks) {
@@ -305,8 +388,10 @@ int Run(CommandLine options, const char* argv0, const RunGameHooks& hooks) {
 
   std::optional<Window> window;
   try {
-    window.emplace(WindowOptions{
-        .width = options.width, .height = options.height, .offscreen = options.offscreen});
+    window.emplace(WindowOptions{.width = options.width,
+                                 .height = options.height,
+                                 .offscreen = options.offscreen,
+                                 .fpsCap = options.offscreen ? 0 : FpsCap(options)});
   } catch (const NoDisplayError& e) {
     Log::Warning(std::string(e.what()) + "; running headless instead");
     return RunHeadless(options, argv0, session);

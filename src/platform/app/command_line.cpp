@@ -83,6 +83,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_option("--hold", options.hold,
                  "Autoplay: share of the flight (0..1) to hold the press (default 1)")
       ->check(CLI::Range(0.0f, 1.0f));
+  std::string fps;
+  app.add_option("--fps", fps,
+                 "Draw at most this many frames per second, 0..1000 (0: the display's rate); "
+                 "kept for the next launches. The game runs at 60 steps a second whatever it is");
   std::string levels;
   app.add_option("--levels", levels,
                  "Autoplay: win this many levels, then quit (default 3, at most " +
@@ -92,6 +96,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.parse(argc, argv);
     if (app.count("--seed"))
       options.seed = ParseWhole<std::uint64_t>("--seed", seed, 0, UINT64_MAX);
+    if (app.count("--fps")) options.fps = ParseWhole("--fps", fps, 0, 1000);
     if (app.count("--levels"))
       options.levels = ParseWhole("--levels", levels, 1, CommandLine::kMaxLevels);
     if (!size.empty()) {

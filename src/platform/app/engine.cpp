@@ -51,24 +51,35 @@ void Engine::RunPhase(FramePhase phase) {
     if (p == phase) system->Step(phase);
 }
 
-void Engine::Step(float unscaledSeconds) {
+bool Engine::Simulate(float unscaledSeconds) {
   clock_.BeginFrame(unscaledSeconds);
   RunPhase(FramePhase::Input);
   // Decided after input, so the key that pauses or resumes acts on this very frame.
   if (paused_) {
     clock_.PauseFrame();
-    RunPhase(FramePhase::Render);
-    RunPhase(FramePhase::EndOfFrame);
-    return;
+    return false;
   }
   scene_->RunStartSteps();
   RunPhase(FramePhase::Physics);
   scene_->RunUpdateSteps();
   routines_.Advance();
   RunPhase(FramePhase::Animation);
+  return true;
+}
+
+void Engine::Step(float unscaledSeconds) {
+  const bool ran = Simulate(unscaledSeconds);
+  RenderFrame();
+  if (ran) scene_->FlushDestroyed(clock_.deltaTime());
+}
+
+void Engine::SimulateFixed() {
+  if (Simulate(options_.fixedStep)) scene_->FlushDestroyed(clock_.deltaTime());
+}
+
+void Engine::RenderFrame() {
   RunPhase(FramePhase::Render);
   RunPhase(FramePhase::EndOfFrame);
-  scene_->FlushDestroyed(clock_.deltaTime());
 }
 
 void Engine::LoadScene(std::string_view assetPath) {

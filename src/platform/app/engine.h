@@ -101,6 +101,11 @@ class Engine {
   void StepFrames(int frames) {
     for (int i = 0; i < frames; ++i) StepFixed();
   }
+  // The same step with phases 7 and 8 left out: the windowed loop runs as many of these as
+  // are due and then draws once with RenderFrame, so the game is the same at any frame rate.
+  void SimulateFixed();
+  // Phases 7 and 8 over the world as the last step left it.
+  void RenderFrame();
 
   // Loads a scene file into the world (objects not kept alive are unloaded first).
   void LoadScene(std::string_view assetPath);
@@ -121,6 +126,8 @@ class Engine {
   void AddSystemErased(std::type_index type, std::unique_ptr<EngineSystem> system,
                        const std::vector<FramePhase>& phases);
   void RunPhase(FramePhase phase);
+  // Phases 1 to 6 and, unless paused, 9; false when the frame was a paused one.
+  bool Simulate(float unscaledSeconds);
 
   EngineOptions options_;
   Clock clock_;

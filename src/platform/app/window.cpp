@@ -10,7 +10,6 @@
 namespace Quorvel::Platform {
 namespace {
 Window* gCurrent = nullptr;
-constexpr double kFallbackFrameSeconds = 1.0 / 60.0;
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 }  // namespace
@@ -65,9 +64,16 @@ Window::Window(const WindowOptions& options) : options_(options) {
   SDL_GL_MakeCurrent(window_, context_);
   if (!options_.offscreen) {
     SDL_SetWindowMinimumSize(window_, 90, 160);
-    vsync_ = options_.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
-    if (options_.vsync && !vsync_)
-      Log::Info("window: vsync cannot be set here; limiting frames to 60 per second");
+    if (options_.fpsCap > 0) {
+      SDL_GL_SetSwapInterval(0);
+      framePeriodSeconds_ = 1.0 / options_.fpsCap;
+      Log::Info("window: drawing at most " + std::to_string(options_.fpsCap) +
+                " frames per second");
+    } else {
+      vsync_ = options_.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
+      if (options_.vsync && !vsync_)
+        Log::Info("window: vsync cannot be set here; limiting frames to 60 per second");
+    }
   }
   lastSwapTicks_ = SDL_GetPerformanceCounter();
   previous_ = gCurrent;
@@ -134,7 +140,7 @@ void Window::SwapBuffers() {
   SDL_GL_SwapWindow(window_);
   if (!vsync_) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const auto period = static_cast<std::uint64_t>(kFallbackFrameSeconds * frequency);
+    const auto period = static_cast<std::uint64_t>(framePeriodSeconds_ * frequency);
     const std::uint64_t due = lastSwapTicks_ + period;
     std::uint64_t now = SDL_GetPerformanceCounter();
     if (now < due) {
@@ -143,7 +149,7 @@ void Window::SwapBuffers() {
       while ((now = SDL_GetPerformanceCounter()) < due) {
       }
     }
-    // Keep to the schedule so frames average 60 per second; a frame late by more than a
+    // Keep to the schedule so frames average the period; a frame late by more than a
     // whole period restarts it instead of rushing to catch up.
     lastSwapTicks_ = now - due > period ? now : due;
   }

@@ -5,8 +5,8 @@
 // The window is portrait (the requested size's aspect, 9:16 by default), resizable, and
 // letterboxes the game into whatever shape it is given; its viewport is in drawable pixels,
 // so high-DPI screens draw at full resolution. F11 toggles fullscreen; closing it or Ctrl+Q
-// asks to quit. Vsync is asked for; where the swap interval cannot be set, SwapBuffers waits
-// out the rest of a 60 Hz frame instead.
+// asks to quit. Vsync is asked for unless a frame cap is; with a cap, or where the swap interval
+// cannot be set (then at 60 Hz), SwapBuffers waits out the rest of the frame instead.
 //
 // PollEvents is the one place that reads SDL's event queue: it handles the window's own
 // events and hands every event to the listeners (the input source).
@@ -32,6 +32,7 @@ struct WindowOptions {
   int height = 960;
   bool offscreen = false;
   bool vsync = true;
+  int fpsCap = 0;  // frames a second at most, paced by the window; 0: vsync where it can be set
   std::string title = "Quorvel";
 };
 
@@ -94,6 +95,7 @@ class Window final : public PresentTarget {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   bool vsync_ = false;
+  double framePeriodSeconds_ = 1.0 / 60.0;  // the pace of SwapBuffers without vsync
   bool quitRequested_ = false;
   std::uint64_t lastSwapTicks_ = 0;
   std::vector<std::pair<int, EventListener>> listeners_;

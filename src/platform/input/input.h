@@ -1,8 +1,9 @@
 #pragma once
 // Input: keys and the primary pointer, sampled once per frame (FramePhase::Input) from one
 // source. "Down" and "up" are true in the one frame in which a key or the pointer changed;
-// "held" is true in every frame it is down, the frame it went down included. A press must
-// last at least one frame to be seen.
+// "held" is true in every frame it is down, the frame it went down included. A source that
+// reads state must see a press last a frame; the window's event source (SdlInput) keeps a
+// press and release that came together apart.
 //
 // Keyboard and game controller steering reach the game as a virtual finger: while the pointer
 // is not held, a held steering key (Left / Right, A / D unless reserved, the pad's d-pad or

@@ -18,17 +18,11 @@ static_assert(std::size(kScancodes) == static_cast<std::size_t>(kFirstPadKey),
 
 }  // namespace
 
-void SampleSdlKeyboard(InputState& state) {
-  int count = 0;
-  const Uint8* keys = SDL_GetKeyboardState(&count);
-  for (std::size_t i = 0; i < std::size(kScancodes); ++i) {
-    const int code = kScancodes[i];
-    // The keypad's Enter is Return too.
-    bool held = keys && code < count && keys[code] != 0;
-    if (kScancodes[i] == SDL_SCANCODE_RETURN && keys && SDL_SCANCODE_KP_ENTER < count)
-      held = held || keys[SDL_SCANCODE_KP_ENTER] != 0;
-    state.SetKey(static_cast<KeyCode>(i), held);
-  }
+std::optional<KeyCode> KeyOfScancode(int scancode) {
+  if (scancode == SDL_SCANCODE_KP_ENTER) scancode = SDL_SCANCODE_RETURN;
+  for (std::size_t i = 0; i < std::size(kScancodes); ++i)
+    if (kScancodes[i] == scancode) return static_cast<KeyCode>(i);
+  return std::nullopt;
 }
 
 }  // namespace Quorvel::Platform

@@ -1,12 +1,13 @@
 #pragma once
 // The keyboard keys of InputState as SDL scancodes.
 
+#include <optional>
+
 #include "platform/input/input_state.h"
 
 namespace Quorvel::Platform {
 
-// Sets every keyboard key of `state` from SDL's keyboard state; game controller keys are left
-// as they are.
-void SampleSdlKeyboard(InputState& state);
+// The keyboard key of an SDL scancode (the keypad's Enter is Return too), or nothing.
+std::optional<KeyCode> KeyOfScancode(int scancode);
 
 }  // namespace Quorvel::Platform

@@ -1,0 +1,212 @@
+// The game in a real window on a virtual X display: whatever frame rate it draws at, it runs
+// the same fixed steps, so a bot session there sends the same messages, frame for frame, as
+// the same session headless. Skipped where no virtual display can be started.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/child_process.h"
+#include "e2e/session_fixture.h"
+
+namespace Quorvel::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+fs::path FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+    std::error_code ec;
+    if (!candidate.empty() && fs::is_regular_file(candidate, ec)) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+// An X server of its own (Xvfb picks a free display and writes its number to our pipe).
+class VirtualDisplay {
+ public:
+  // The display's name (":N"), or empty with `why` set when none could be started.
+  std::string Start(std::string& why) {
+    const fs::path xvfb = FindOnPath("Xvfb");
+    if (xvfb.empty()) {
+      why = "Xvfb is not installed";
+      return {};
+    }
+    server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+        xvfb.string(), "-displayfd", "1", "-screen", "0", "640x1024x24", "-nolisten", "tcp"});
+    // Its messages share the pipe; the number is a line of digits alone.
+    std::string number;
+    const auto numbered = [&] {
+      const std::string& out = server_->output();
+      for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
+           start = end + 1) {
+        const std::string line = out.substr(start, end - start);
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+          number = line;
+          return true;
+        }
+      }
+      return false;
+    };
+    if (!server_->WaitUntil(numbered, 30s)) {
+      why = "Xvfb did not start: " + server_->output();
+      return {};
+    }
+    return ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (!server_) return;
+    server_->Signal(SIGTERM);
+    if (!server_->WaitUntil([&] { return !server_->running(); }, 10s)) server_->Kill();
+    server_->Reap();
+  }
+
+ private:
+  std::unique_ptr<ChildProcess> server_;
+};
+
+// Windows open the system's X, D-Bus and GL libraries, which keep some memory to the end; under
+// the leak checker only the game's own runs (headless, offscreen) are checked for leaks.
+void ExemptWindowsFromLeakChecks() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string value = std::string(options ? options : "") + ":detect_leaks=0";
+  ASSERT_EQ(setenv("ASAN_OPTIONS", value.c_str(), 1), 0);
+}
+
+std::vector<std::string> BotSession(const fs::path& data, const fs::path& trace) {
+  fs::create_directories(data);
+  return {QUORVEL_PROGRAM,
+          "--autoplay",
+          "fly",
+          "--levels",
+          "1",
+          "--seed",
+          "7",
+          "--size",
+          "270x480",
+          "--assets",
+          QUORVEL_TEST_ASSETS,
+          "--data-dir",
+          data.string(),
+          "--trace",
+          trace.string(),
+          "--log-file",
+          (data / "game.log").string()};
+}
+
+TEST(WindowFps, AWindowAtAnyFrameRateSendsTheMessagesOfTheHeadlessSession) {
+  // A display for each window: windows sharing one would take the focus from each other,
+  // and a window without it pauses.
+  const int rates[] = {30, 60, 144};
+  VirtualDisplay displays[std::size(rates)];
+  std::string names[std::size(rates)];
+  for (std::size_t w = 0; w < std::size(rates); ++w) {
+    std::string why;
+    names[w] = displays[w].Start(why);
+    if (names[w].empty()) GTEST_SKIP() << why;
+  }
+
+  TempDir dir;
+  std::vector<std::string> headless = BotSession(dir.path() / "headless", dir.path() / "h.jsonl");
+  headless.push_back("--headless");
+  ChildProcess reference(headless);
+
+  // The windows play side by side; each keeps real time, so this takes a session's length.
+  ExemptWindowsFromLeakChecks();
+  std::vector<std::unique_ptr<ChildProcess>> windows;
+  for (std::size_t w = 0; w < std::size(rates); ++w) {
+    const int fps = rates[w];
+    ASSERT_EQ(setenv("DISPLAY", names[w].c_str(), 1), 0);
+    const fs::path data = dir.path() / ("fps" + std::to_string(fps));
+    std::vector<std::string> argv = BotSession(data, dir.path() / (std::to_string(fps) + ".jsonl"));
+    argv.insert(argv.end(), {"--fps", std::to_string(fps)});
+    windows.push_back(std::make_unique<ChildProcess>(argv));
+  }
+  // Every child's output is read as it comes: one left unread would block on a full pipe.
+  std::vector<ChildProcess*> all{&reference};
+  for (const auto& w : windows) all.push_back(w.get());
+  const auto deadline = ChildProcess::Clock::now() + 900s;
+  for (bool running = true; running && ChildProcess::Clock::now() < deadline;) {
+    running = false;
+    for (ChildProcess* p : all) running |= !p->WaitUntil([p] { return !p->running(); }, 20ms);
+  }
+  ASSERT_EQ(reference.Reap(), 0) << reference.output();
+  const std::vector<std::string> expected = ReadLines(dir.path() / "h.jsonl");
+  ASSERT_GT(expected.size(), 100u);
+
+  for (std::size_t w = 0; w < windows.size(); ++w) {
+    SCOPED_TRACE("--fps " + std::to_string(rates[w]));
+    ChildProcess& window = *windows[w];
+    ASSERT_FALSE(window.running()) << window.output();
+    const int status = window.Reap();
+    const fs::path data = dir.path() / ("fps" + std::to_string(rates[w]));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << window.output();
+    const std::vector<std::string> log = ReadLines(data / "game.log");
+    bool inWindow = false;
+    for (const std::string& line : log) inWindow |= line.find("in the window") != std::string::npos;
+    EXPECT_TRUE(inWindow) << "the session did not run in a window";
+
+    const std::vector<std::string> got =
+        ReadLines(dir.path() / (std::to_string(rates[w]) + ".jsonl"));
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      ASSERT_EQ(got[i], expected[i]) << "trace line " << i + 1;
+  }
+}
+
+TEST(WindowFps, TheCapGivenOnceIsKeptForTheNextLaunches) {
+  VirtualDisplay display;
+  std::string why;
+  const std::string name = display.Start(why);
+  if (name.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(setenv("DISPLAY", name.c_str(), 1), 0);
+  ExemptWindowsFromLeakChecks();
+  TempDir dir;
+  // Each launch's log: whether it drew at a cap of 45 frames a second.
+  int launches = 0;
+  const auto launch = [&](std::vector<std::string> extra) {
+    const fs::path log = dir.path() / ("game-" + std::to_string(++launches) + ".log");
+    std::vector<std::string> argv = {QUORVEL_PROGRAM,
+                                     "--frames",
+                                     "5",
+                                     "--size",
+                                     "90x160",
+                                     "--assets",
+                                     QUORVEL_TEST_ASSETS,
+                                     "--data-dir",
+                                     dir.path().string(),
+                                     "--log-file",
+                                     log.string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    ChildProcess game(argv);
+    EXPECT_TRUE(game.WaitUntil([&] { return !game.running(); }, 300s)) << game.output();
+    const int status = game.Reap();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << game.output();
+    bool capped = false, windowed = false;
+    for (const std::string& line : ReadLines(log)) {
+      capped |= line.find("drawing at most 45 frames per second") != std::string::npos;
+      windowed |= line.find("in the window") != std::string::npos;
+    }
+    EXPECT_TRUE(windowed) << game.output();
+    return capped;
+  };
+  EXPECT_FALSE(launch({}));
+  EXPECT_TRUE(launch({"--fps", "45"}));
+  EXPECT_TRUE(launch({})) << "the cap was not kept";
+  EXPECT_FALSE(launch({"--fps", "0"}));
+  EXPECT_FALSE(launch({})) << "0 was not kept";
+}
+
+}  // namespace
+}  // namespace Quorvel::Testing
