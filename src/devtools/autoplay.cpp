@@ -374,11 +374,13 @@ void Autoplay::Steer(InputState& state) {
   }
   if (!state.pointerHeld) {  // put the finger down (this frame moves nothing)
     state.pointerHeld = true;
-    if (levelStyle_ != AutoplayStyle::Taps || phaseFrames_ == 0) state.pointerPosition = Finger();
+    if (!tapLifted_) state.pointerPosition = Finger();
+    tapLifted_ = false;
     return;
   }
   if (levelStyle_ == AutoplayStyle::Taps && phaseFrames_ % kWalkTapEvery == 0) {
     state.pointerHeld = false;  // lift for one frame, and press again where it was
+    tapLifted_ = true;
     return;
   }
   const SteerHabit habit = HabitOf(runStyle_);

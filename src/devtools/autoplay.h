@@ -135,7 +135,8 @@ class Autoplay final : public Platform::InputSource {
 
   // Steering: where the finger is and what the slide smoothing makes of its moves.
   float slideEstimate_ = 0;
-  float jitter_ = 0;  // the jitter style's current swerve off the wanted line
+  float jitter_ = 0;        // the jitter style's current swerve off the wanted line
+  bool tapLifted_ = false;  // the taps style lifted the finger: it presses again where it was
 
   // Finale.
   bool launched_ = false;
