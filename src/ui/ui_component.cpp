@@ -5,7 +5,7 @@
 
 #include "core/extend.h"
 #include "platform/scene/scene.h"
-#include "ui/delayed_call.h"
+#include "core/coroutine/delayed_call.h"
 #include "ui/ui_data_manager.h"
 
 namespace Quorvel::UIFramework {

@@ -5,7 +5,7 @@
 
 #include "core/coroutine/coroutine_manager.h"
 #include "core/extend.h"
-#include "ui/delayed_call.h"
+#include "core/coroutine/delayed_call.h"
 #include "ui/ui_data_manager.h"
 
 namespace Quorvel::Manager {

@@ -14,9 +14,9 @@
 #include "flow/play_state_manager.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/sprite.h"
-#include "platform/render/texture.h"
+#include "platform/assets/texture.h"
 #include "platform/tween/tweens.h"
-#include "ui/delayed_call.h"
+#include "core/coroutine/delayed_call.h"
 #include "world/object_pool.h"
 
 namespace Quorvel::UIFramework {
