@@ -23,3 +23,10 @@ if(QUORVEL_FUZZ)
   target_compile_options(quorvel_options INTERFACE -fsanitize=fuzzer-no-link ${_fuzz_san})
   target_link_options(quorvel_options INTERFACE ${_fuzz_san})
 endif()
+
+# A shared library must resolve every symbol it uses from what it links: an engine call into
+# the game fails to link instead of being found at run time. Clang leaves the sanitizer
+# runtimes out of shared libraries (the program brings them), so its sanitizer builds skip it.
+if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (QUORVEL_SANITIZE OR QUORVEL_FUZZ)))
+  string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--no-undefined")
+endif()

@@ -9,7 +9,7 @@
 
 #include "platform/gui/button.h"
 #include "platform/gui/image.h"
-#include "platform/render/texture.h"
+#include "platform/assets/texture.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/ref.h"
 

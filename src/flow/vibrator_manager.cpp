@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/save_extend.h"
-#include "platform/app/clock.h"
+#include "platform/kernel/clock.h"
 #include "platform/haptics/haptics.h"
 #include "platform/log/log.h"
 

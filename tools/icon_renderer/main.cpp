@@ -13,8 +13,8 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/app/engine.h"
-#include "platform/app/window.h"
+#include "platform/kernel/engine.h"
+#include "platform/shell/window.h"
 #include "platform/assets/asset_store.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_image.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/app/system_registry.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 

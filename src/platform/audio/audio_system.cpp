@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/app/system_registry.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/audio/sdl_audio_backend.h"
 #include "platform/log/log.h"
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/audio/audio_backend.h"
 
 namespace Quorvel::Platform {

@@ -5,8 +5,8 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include "platform/app/system_registry.h"
-#include "platform/app/window.h"
+#include "platform/kernel/system_registry.h"
+#include "platform/shell/window.h"
 #include "platform/log/log.h"
 
 namespace Quorvel::Platform {

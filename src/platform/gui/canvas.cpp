@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/app/engine.h"
-#include "platform/app/screen.h"
+#include "platform/kernel/engine.h"
+#include "platform/kernel/screen.h"
 #include "platform/gui/button.h"
 #include "platform/gui/canvas_system.h"
 #include "platform/gui/graphic.h"

@@ -1,6 +1,6 @@
 #include "platform/gui/canvas_renderer.h"
 
-#include "platform/app/system_registry.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/gui/canvas_system.h"
 #include "platform/gui/image.h"
 #include "platform/gui/sprite.h"

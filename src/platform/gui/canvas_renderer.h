@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/gui/text_layout.h"
 
 namespace Quorvel::Platform {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/app/system_registry.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/gui/button.h"
 #include "platform/input/input.h"
 

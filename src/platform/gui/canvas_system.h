@@ -9,7 +9,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/gui/canvas.h"
 
 namespace Quorvel::Platform {

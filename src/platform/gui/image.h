@@ -12,7 +12,7 @@
 
 #include "platform/gui/graphic.h"
 #include "platform/gui/rect_transform.h"
-#include "platform/render/texture.h"
+#include "platform/assets/texture.h"
 #include "platform/scene/component_registry.h"
 
 namespace Quorvel::Platform {

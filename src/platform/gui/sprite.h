@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "platform/gui/rect_transform.h"
-#include "platform/render/texture.h"
+#include "platform/assets/texture.h"
 #include "platform/scene/component_registry.h"
 
 namespace Quorvel::Platform {

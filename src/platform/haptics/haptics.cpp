@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/app/system_registry.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/haptics/recording_haptics.h"
 #include "platform/haptics/sdl_rumble_haptics.h"
 

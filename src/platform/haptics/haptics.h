@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

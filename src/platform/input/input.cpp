@@ -1,7 +1,7 @@
 #include "platform/input/input.h"
 
-#include "platform/app/screen.h"
-#include "platform/app/system_registry.h"
+#include "platform/kernel/screen.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/input/scripted_input.h"
 
 namespace Quorvel::Platform {

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/input/input_state.h"
 
 namespace Quorvel::Platform {

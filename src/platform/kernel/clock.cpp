@@ -1,6 +1,6 @@
-#include "platform/app/clock.h"
+#include "platform/kernel/clock.h"
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

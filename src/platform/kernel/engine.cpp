@@ -1,8 +1,8 @@
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 
 #include <algorithm>
 
-#include "platform/app/system_registry.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/assets/asset_store.h"
 
 namespace Quorvel::Platform {
@@ -62,7 +62,7 @@ bool Engine::Simulate(float unscaledSeconds) {
   scene_->RunStartSteps();
   RunPhase(FramePhase::Physics);
   scene_->RunUpdateSteps();
-  routines_.Advance();
+  tasks_.Advance();
   RunPhase(FramePhase::Animation);
   return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Engine: owns the world (the active scene), the asset store, the clock, the routine runner
+// Engine: owns the world (the active scene), the asset store, the clock, the task runner
 // and the engine systems, and runs one frame at a time.
 //
 // One frame, in this order:
@@ -7,7 +7,7 @@
 //   2. start steps  of components created since the last frame
 //   3. Physics      systems step physics (trigger and collision callbacks)
 //   4. update steps of all active components, in creation order
-//   5. routines     engine routines (RoutineRunner)
+//   5. tasks        engine tasks (TaskRunner)
 //   6. Animation    systems advance tweens, animators and particles by scaled time
 //   7. Render       systems draw the 3D scene, then the canvas
 //   8. EndOfFrame   systems finish the frame (screen capture)
@@ -15,7 +15,7 @@
 //
 // While paused (SetPaused; looked at after the Input phase, so a key can pause or resume the
 // very frame it is read in) a frame runs only Input, Render and EndOfFrame: no start or update
-// steps, no physics, no routines, no animation or tweens, and scaled time stands still, so the
+// steps, no physics, no tasks, no animation or tweens, and scaled time stands still, so the
 // renderer keeps drawing the frozen frame and nothing of the world changes. Systems that act
 // on the world in the Input phase (the canvases' clicks) check paused() themselves.
 //
@@ -29,8 +29,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/app/clock.h"
-#include "platform/app/routine_runner.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/task_runner.h"
 #include "platform/scene/scene.h"
 
 namespace Quorvel::Platform {
@@ -70,7 +70,7 @@ class Engine {
   Scene& scene() { return *scene_; }
   AssetStore& assets() { return *assets_; }
   Clock& clock() { return clock_; }
-  RoutineRunner& routines() { return routines_; }
+  TaskRunner& tasks() { return tasks_; }
   const EngineOptions& options() const { return options_; }
 
   // Takes ownership of a system and runs it in each of `phases`, after the systems already
@@ -133,7 +133,7 @@ class Engine {
   Clock clock_;
   std::vector<SystemEntry> systems_;
   std::vector<std::pair<FramePhase, EngineSystem*>> phaseOrder_;
-  RoutineRunner routines_;
+  TaskRunner tasks_;
   // Declared after the systems: the world goes first, so components can still reach their
   // systems in their destruction steps.
   std::unique_ptr<AssetStore> assets_;

@@ -1,4 +1,4 @@
-#include "platform/app/random.h"
+#include "platform/kernel/random.h"
 
 #include <random>
 

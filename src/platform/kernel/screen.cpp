@@ -1,9 +1,9 @@
-#include "platform/app/screen.h"
+#include "platform/kernel/screen.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "platform/app/system_registry.h"
+#include "platform/kernel/system_registry.h"
 
 namespace Quorvel::Platform {
 

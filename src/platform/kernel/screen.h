@@ -2,7 +2,7 @@
 // Screen: the size in pixels of the picture the game draws into; headless runs take it from
 // --size (EngineOptions), the window updates it when the drawable area changes.
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

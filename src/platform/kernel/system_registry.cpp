@@ -1,4 +1,4 @@
-#include "platform/app/system_registry.h"
+#include "platform/kernel/system_registry.h"
 
 namespace Quorvel::Platform {
 

@@ -13,7 +13,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

@@ -1,4 +1,4 @@
-#include "platform/app/uuid.h"
+#include "platform/kernel/uuid.h"
 
 #include <uuid/uuid.h>
 

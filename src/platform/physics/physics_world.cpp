@@ -6,7 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/app/system_registry.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
 #include "platform/physics/bullet_body.h"
 

@@ -4,9 +4,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 
-#include "platform/app/screen.h"
-#include "platform/app/system_registry.h"
-#include "platform/app/window.h"
+#include "platform/kernel/screen.h"
+#include "platform/kernel/system_registry.h"
+#include "platform/shell/window.h"
 #include "platform/fx/particle_system.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/render/mesh_kind.h"
 #include "platform/render/render_backend.h"
 #include "platform/scene/ref.h"

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "platform/log/log.h"
-#include "platform/render/texture.h"
+#include "platform/assets/texture.h"
 
 namespace Quorvel::Platform {
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "platform/app/command_line.h"
+#include "platform/shell/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -21,11 +21,13 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   return wErr == std::errc{} && hErr == std::errc{} && wEnd == text.data() + x && hEnd == end;
 }
 
-// A whole number of `min`..`max` in plain decimal digits (no sign, no spaces); anything else
-// is refused naming the option and its range.
-template <class T>
-T ParseWhole(const std::string& option, const std::string& text, T min, T max) {
-  T value{};
+enum EngineRow { kHeadless, kOffscreen, kFrames, kSeed, kAssets, kLogFile, kDataDir, kSize, kFps };
+
+}  // namespace
+
+std::uint64_t ParseWholeNumber(const std::string& option, const std::string& text,
+                               std::uint64_t min, std::uint64_t max) {
+  std::uint64_t value{};
   const char* end = text.data() + text.size();
   const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
   const auto [ptr, err] = std::from_chars(text.data(), end, value);
@@ -35,81 +37,65 @@ T ParseWhole(const std::string& option, const std::string& text, T min, T max) {
   return value;
 }
 
-}  // namespace
+const std::vector<OptionRow>& EngineOptionGroup::rows() const {
+  static const std::vector<OptionRow> rows = {
+      {"--headless", "", "Run without a window or GL, at a fixed 1/60 s"},
+      {"--offscreen", "",
+       "Render into an offscreen buffer (no display needed) instead of a window"},
+      {"--frames", "N", "Stop after this many frames (0: play until quit)"},
+      {"--seed", "N", "Seed the random generator for a repeatable run (0..18446744073709551615)"},
+      {"--assets", "DIR", "The asset folder"},
+      {"--log-file", "FILE", "Also write the log (plain text) to this file"},
+      {"--data-dir", "DIR",
+       "The folder of the saved values (default: QUORVEL_DATA_DIR, else $XDG_DATA_HOME/quorvel, "
+       "else ~/.local/share/quorvel)"},
+      {"--size", "WxH", "Screen size in pixels, WxH (default 540x960)"},
+      {"--fps", "N",
+       "Draw at most this many frames per second, 0..1000 (0: the display's rate); kept for the "
+       "next launches. The game runs at 60 steps a second whatever it is"},
+  };
+  return rows;
+}
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
-  CommandLine options;
-  CLI::App app{
-      "Quorvel: steer the runner through pickups, grow wings or fins, and land on the "
-      "best multiplier board."};
-  app.footer(
-      "Controls: steer by sliding the mouse or a finger, with the arrow keys (A and D too), or "
-      "with a game controller's left stick or d-pad. Tap, Space, Enter or the controller's A "
-      "starts, holds the finale and presses Next or Retry. Esc or the controller's Start "
-      "pauses. F11: fullscreen; Ctrl+Q: quit.");
+void EngineOptionGroup::Bind(CLI::App& app) {
+  const std::vector<OptionRow>& r = rows();
+  app.add_flag(r[kHeadless].name, options_.headless, r[kHeadless].help);
+  app.add_flag(r[kOffscreen].name, options_.offscreen, r[kOffscreen].help);
+  app.add_option(r[kFrames].name, options_.frames, r[kFrames].help)->check(CLI::NonNegativeNumber);
+  app.add_option(r[kSeed].name, seed_, r[kSeed].help);
+  app.add_option(r[kAssets].name, options_.assetsDir, r[kAssets].help)
+      ->check(CLI::ExistingDirectory);
+  app.add_option(r[kLogFile].name, options_.logFile, r[kLogFile].help);
+  app.add_option(r[kDataDir].name, options_.dataDir, r[kDataDir].help);
+  app.add_option(r[kSize].name, size_, r[kSize].help);
+  app.add_option(r[kFps].name, fps_, r[kFps].help);
+}
+
+void EngineOptionGroup::Finish(const CLI::App& app) {
+  if (app.count("--seed")) options_.seed = ParseWholeNumber("--seed", seed_, 0, UINT64_MAX);
+  if (app.count("--fps")) options_.fps = static_cast<int>(ParseWholeNumber("--fps", fps_, 0, 1000));
+  if (!size_.empty()) {
+    if (!ParseSize(size_, options_.width, options_.height))
+      throw CLI::ValidationError("--size", "expected WxH, e.g. 540x960, not '" + size_ + "'");
+    if (options_.width < 16 || options_.height < 16 || options_.width > 16384 ||
+        options_.height > 16384)
+      throw CLI::ValidationError("--size", "each side must be 16..16384 pixels");
+  }
+}
+
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, const ProgramText& text,
+                                    const std::vector<OptionGroup*>& groups) {
+  CLI::App app{text.description};
+  app.footer(text.footer);
   app.set_version_flag("--version", std::string("quorvel ") + QUORVEL_VERSION);
-  app.add_flag("--headless", options.headless, "Run without a window or GL, at a fixed 1/60 s");
-  app.add_flag("--offscreen", options.offscreen,
-               "Render into an offscreen buffer (no display needed) instead of a window");
-  app.add_option("--frames", options.frames, "Stop after this many frames (0: play until quit)")
-      ->check(CLI::NonNegativeNumber);
-  std::string seed;
-  app.add_option("--seed", seed,
-                 "Seed the random generator for a repeatable run (0..18446744073709551615)");
-  app.add_option("--assets", options.assetsDir, "The asset folder")->check(CLI::ExistingDirectory);
-  app.add_option("--log-file", options.logFile, "Also write the log (plain text) to this file");
-  app.add_option("--data-dir", options.dataDir,
-                 "The folder of the saved values (default: QUORVEL_DATA_DIR, else "
-                 "$XDG_DATA_HOME/quorvel, else ~/.local/share/quorvel)");
-  std::string size;
-  app.add_option("--size", size, "Screen size in pixels, WxH (default 540x960)");
-  app.add_option("--trace", options.traceFile,
-                 "Write every message that reaches a listener on the bus to this file, one JSON "
-                 "line each");
-  auto* record = app.add_option("--record", options.recordFile,
-                                "Record the input of every frame to this text file");
-  auto* replay = app.add_option("--replay", options.replayFile,
-                                "Play a recorded session back (its seed and screen size apply)");
-  auto* autoplay = app.add_option("--autoplay", options.autoplay,
-                                  "Let the bot play: fly, swim, or random (a way drawn per level)")
-                       ->check(CLI::IsMember({"fly", "swim", "random"}));
-  app.add_option("--style", options.style,
-                 "Autoplay: play as people do: plain (default), straight (never steers), wrong "
-                 "(grows against its gate's way), late (steers late, overshoots), jitter (small "
-                 "random swipes), taps (one-frame presses, also during transitions), idle "
-                 "(waits on every window), or random (a style drawn per level)")
-      ->check(CLI::IsMember(
-          {"plain", "straight", "wrong", "late", "jitter", "taps", "idle", "random"}));
-  app.add_option("--hold", options.hold,
-                 "Autoplay: share of the flight (0..1) to hold the press (default 1)")
-      ->check(CLI::Range(0.0f, 1.0f));
-  std::string fps;
-  app.add_option("--fps", fps,
-                 "Draw at most this many frames per second, 0..1000 (0: the display's rate); "
-                 "kept for the next launches. The game runs at 60 steps a second whatever it is");
-  std::string levels;
-  app.add_option("--levels", levels,
-                 "Autoplay: win this many levels, then quit (default 3, at most " +
-                     std::to_string(CommandLine::kMaxLevels) + ")");
-  replay->excludes(record)->excludes(autoplay);
+  for (OptionGroup* group : groups) group->Bind(app);
   try {
     app.parse(argc, argv);
-    if (app.count("--seed"))
-      options.seed = ParseWhole<std::uint64_t>("--seed", seed, 0, UINT64_MAX);
-    if (app.count("--fps")) options.fps = ParseWhole("--fps", fps, 0, 1000);
-    if (app.count("--levels"))
-      options.levels = ParseWhole("--levels", levels, 1, CommandLine::kMaxLevels);
-    if (!size.empty()) {
-      if (!ParseSize(size, options.width, options.height))
-        throw CLI::ValidationError("--size", "expected WxH, e.g. 540x960, not '" + size + "'");
-      if (options.width < 16 || options.height < 16 || options.width > 16384 ||
-          options.height > 16384)
-        throw CLI::ValidationError("--size", "each side must be 16..16384 pixels");
-    }
+    for (OptionGroup* group : groups) group->Finish(app);
   } catch (const CLI::ParseError& e) {
-    return {std::nullopt, app.exit(e)};
+    return app.exit(e);
   }
-  return {options, 0};
+  return std::nullopt;
 }
 
 fs::path FindAssetsDir(const std::string& fromCommandLine, const char* argv0) {

@@ -1,10 +1,17 @@
 #pragma once
-// The program's command line.
+// The engine's part of the program's command line, and the parser the program's own options
+// join. Every option is a row of one table (name, argument, help): the engine's rows, then the
+// program's, in the order --help lists them; a manual page can be made from the same rows.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace Quorvel::Platform {
 
@@ -20,26 +27,56 @@ struct CommandLine {
   int height = 960;
   // The most frames drawn a second (0: the display's vsync); none given: the saved setting.
   std::optional<int> fps;
-  // Developer tools, run by the game's devtools: a JSON line per bus message, the input of
-  // every frame to a file or back from one, and the autoplay bot.
-  std::string traceFile;
-  std::string recordFile;
-  std::string replayFile;
-  std::string autoplay;  // empty, "fly", "swim" or "random"
-  std::string style;     // how the bot plays (empty: "plain"); the devtools list the names
-  float hold = 1.0f;     // share of the flight the bot holds the press
-  int levels = 3;        // levels the bot wins before the program quits
-  // The most --levels takes: a frame budget of up to 30000 frames per level stays within int.
-  static constexpr int kMaxLevels = 71582;
 };
 
-// Parses argv. Returns the options, or an exit code when the program should stop at once
-// (--help, --version: 0; a bad value: non-zero, with the reason printed).
-struct ParsedCommandLine {
-  std::optional<CommandLine> options;
-  int exitCode = 0;
+// One option as --help lists it.
+struct OptionRow {
+  std::string name;      // "--frames"
+  std::string argument;  // "N"; empty for a flag
+  std::string help;
 };
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// A group of options: the engine's, or the program's own on top of them.
+class OptionGroup {
+ public:
+  virtual ~OptionGroup() = default;
+  // The rows, in the order --help lists them; Bind adds exactly these.
+  virtual const std::vector<OptionRow>& rows() const = 0;
+  // Adds the rows to the parser, bound to where their values go.
+  virtual void Bind(CLI::App& app) = 0;
+  // After the parse: converts and checks the values; throws CLI::ValidationError naming the
+  // option.
+  virtual void Finish(const CLI::App& app) = 0;
+};
+
+// The engine's options, parsed into `options`.
+class EngineOptionGroup final : public OptionGroup {
+ public:
+  explicit EngineOptionGroup(CommandLine& options) : options_(options) {}
+  const std::vector<OptionRow>& rows() const override;
+  void Bind(CLI::App& app) override;
+  void Finish(const CLI::App& app) override;
+
+ private:
+  CommandLine& options_;
+  std::string seed_, size_, fps_;  // checked in Finish
+};
+
+// What --help says around the options.
+struct ProgramText {
+  std::string description;
+  std::string footer;
+};
+
+// A whole number of `min`..`max` in plain decimal digits (no sign, no spaces); anything else
+// throws CLI::ValidationError naming the option and its range.
+std::uint64_t ParseWholeNumber(const std::string& option, const std::string& text,
+                               std::uint64_t min, std::uint64_t max);
+
+// Parses argv into the groups, in their order. Returns nothing to go on, or the exit code to
+// stop with at once (--help, --version: 0; a bad value: non-zero, with the reason printed).
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, const ProgramText& text,
+                                    const std::vector<OptionGroup*>& groups);
 
 // The asset folder: --assets, then QUORVEL_ASSETS, then "assets" next to the executable, then
 // the install prefix's share/quorvel. Throws std::runtime_error listing what was tried.

@@ -1,10 +1,10 @@
-#include "platform/app/pause_control.h"
+#include "platform/shell/pause_control.h"
 
 #include <SDL2/SDL.h>
 #include <imgui.h>
 
-#include "platform/app/system_registry.h"
-#include "platform/app/window.h"
+#include "platform/kernel/system_registry.h"
+#include "platform/shell/window.h"
 #include "platform/devui/dev_ui.h"
 #include "platform/input/input.h"
 

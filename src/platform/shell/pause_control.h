@@ -8,7 +8,7 @@
 // by the developer UI (platform/devui) where there is a window to draw it in; headless and
 // offscreen runs pause the same way and draw nothing over the frame.
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

@@ -1,4 +1,4 @@
-#include "platform/app/quit_signals.h"
+#include "platform/shell/quit_signals.h"
 
 #include <signal.h>
 

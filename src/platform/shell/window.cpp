@@ -1,4 +1,4 @@
-#include "platform/app/window.h"
+#include "platform/shell/window.h"
 
 #include <SDL2/SDL.h>
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/letterbox.h"
+#include "platform/shell/letterbox.h"
 #include "platform/render/render_backend.h"
 
 struct SDL_Window;

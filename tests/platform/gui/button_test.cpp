@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gui_fixture.h"
-#include "platform/app/screen.h"
+#include "platform/kernel/screen.h"
 #include "platform/gui/canvas_system.h"
 #include "platform/gui/image.h"
 #include "platform/gui/text.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/app/screen.h"
+#include "platform/kernel/screen.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Platform {

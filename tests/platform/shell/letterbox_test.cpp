@@ -1,4 +1,4 @@
-#include "platform/app/letterbox.h"
+#include "platform/shell/letterbox.h"
 
 #include <gtest/gtest.h>
 

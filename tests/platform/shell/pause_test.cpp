@@ -1,9 +1,9 @@
-// The engine's pause: Esc stops the simulation (update and start steps, physics, routines,
+// The engine's pause: Esc stops the simulation (update and start steps, physics, tasks,
 // tweens, the path follower, scaled time) and Esc again resumes it exactly where it stood.
 
 #include <gtest/gtest.h>
 
-#include "platform/app/pause_control.h"
+#include "platform/shell/pause_control.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "platform/path/path_follower.h"
@@ -39,8 +39,8 @@ class PauseTest : public Testing::EngineTest {
     probe = &GameObject::Create("Probe").AddComponent<PauseProbe>();
     tweened = &GameObject::Create("Tweened").transform();
     Tweens::LocalMove(*tweened, {0, 10, 0}, 2.0f).SetEase(Ease::Linear);
-    engine().routines().Start(*probe, [this] {
-      ++routineSteps;
+    engine().tasks().Start(*probe, [this] {
+      ++taskSteps;
       return true;
     });
   }
@@ -50,7 +50,7 @@ class PauseTest : public Testing::EngineTest {
     Input::Current().scripted()->Release(KeyCode::Escape);
   }
   struct Snapshot {
-    int updates, starts, routineSteps;
+    int updates, starts, taskSteps;
     float path, tweenY;
     double time;
     bool operator==(const Snapshot&) const = default;
@@ -58,7 +58,7 @@ class PauseTest : public Testing::EngineTest {
   Snapshot Take() const {
     return {probe->updates,
             probe->starts,
-            routineSteps,
+            taskSteps,
             follower->relativePosition(),
             tweened->localPosition().y,
             Time::time()};
@@ -67,7 +67,7 @@ class PauseTest : public Testing::EngineTest {
   PathFollower* follower = nullptr;
   PauseProbe* probe = nullptr;
   Transform* tweened = nullptr;
-  int routineSteps = 0;
+  int taskSteps = 0;
 };
 
 TEST_F(PauseTest, EscFreezesTheWorldAndEscAgainContinuesItWhereItStood) {
@@ -92,7 +92,7 @@ TEST_F(PauseTest, EscFreezesTheWorldAndEscAgainContinuesItWhereItStood) {
   EXPECT_FALSE(engine().paused());
   const Snapshot resumed = Take();
   EXPECT_EQ(resumed.updates, frozen.updates + 1);
-  EXPECT_EQ(resumed.routineSteps, frozen.routineSteps + 1);
+  EXPECT_EQ(resumed.taskSteps, frozen.taskSteps + 1);
   EXPECT_NEAR(resumed.path, frozen.path + 5.0f / 60.0f / 100.0f, 1e-5f);
   EXPECT_NEAR(resumed.tweenY, frozen.tweenY + 10.0f / 120.0f, 1e-4f);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/render/mesh.h"
-#include "platform/render/texture.h"
+#include "platform/assets/texture.h"
 
 namespace Quorvel::Platform {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/gui/sprite.h"
 #include "platform/gui/text.h"
 #include "platform/render/material.h"
-#include "platform/render/texture.h"
+#include "platform/assets/texture.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/app/window.h"
+#include "platform/shell/window.h"
 #include "platform/render/frame_image.h"
 #include "platform/render/render_system.h"
 #include "support/gl_driver_pin.h"

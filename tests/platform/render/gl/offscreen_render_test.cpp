@@ -6,7 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
 
-#include "platform/app/window.h"
+#include "platform/shell/window.h"
 #include "platform/assets/asset_store.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_program.h"
@@ -17,7 +17,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/render_system.h"
 #include "platform/render/road_strip.h"
-#include "platform/render/texture.h"
+#include "platform/assets/texture.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
 #include "support/gl_driver_pin.h"

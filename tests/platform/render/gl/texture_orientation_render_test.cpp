@@ -11,7 +11,7 @@
 #include "platform/gui/text.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/render/texture.h"
+#include "platform/assets/texture.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
 
