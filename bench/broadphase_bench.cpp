@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"

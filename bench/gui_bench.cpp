@@ -10,12 +10,12 @@
 #include <new>
 #include <string>
 
-#include "platform/app/engine.h"
 #include "platform/gui/button.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/gui_tweens.h"
 #include "platform/gui/image.h"
 #include "platform/gui/text.h"
+#include "platform/kernel/engine.h"
 #include "platform/scene/game_object.h"
 
 namespace {

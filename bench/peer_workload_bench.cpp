@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
 #include "platform/physics/colliders.h"

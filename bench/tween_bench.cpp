@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/tween/tween_manager.h"
 #include "platform/tween/tweens.h"

@@ -13,7 +13,7 @@
 
 #include "core/message/message_manager.h"
 #include "flow/play_state_manager.h"
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/log/log.h"
 #include "platform/store/key_value_store.h"
 #include "world/object_pool.h"

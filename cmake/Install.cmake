@@ -11,10 +11,11 @@
 
 set(QUORVEL_INSTALL_LIBDIR lib/quorvel)
 set_target_properties(quorvel PROPERTIES INSTALL_RPATH "$ORIGIN/../${QUORVEL_INSTALL_LIBDIR}")
-set_target_properties(quorvel_platform quorvel_game PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(quorvel_platform quorvel_game quorvel_app PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS quorvel RUNTIME DESTINATION bin)
-install(TARGETS quorvel_platform quorvel_game LIBRARY DESTINATION ${QUORVEL_INSTALL_LIBDIR})
+install(TARGETS quorvel_platform quorvel_game quorvel_app
+  LIBRARY DESTINATION ${QUORVEL_INSTALL_LIBDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION share/quorvel)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/quorvel.desktop DESTINATION share/applications)
 foreach(_size 64 256)

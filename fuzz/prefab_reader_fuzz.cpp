@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/engine.h"
 #include "platform/assets/asset_error.h"
 #include "platform/assets/asset_store.h"
+#include "platform/kernel/engine.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
 // A fixture component with a field of every kind the reader knows.

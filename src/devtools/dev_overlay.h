@@ -11,7 +11,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/ref.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 class DevOverlay final : public Platform::Component {
   QUORVEL_COMPONENT(DevOverlay)
@@ -38,4 +38,4 @@ class DevOverlay final : public Platform::Component {
   int panel_ = 0;
 };
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -31,7 +31,7 @@
 #include "devtools/output_file.h"
 #include "platform/input/input_state.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 struct InputRecordingHeader {
   int version = 1;
@@ -105,4 +105,4 @@ class RecordingInput final : public Platform::InputSource {
   std::unique_ptr<InputRecorder> recorder_;
 };
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -1,9 +1,9 @@
 #include "devtools/screen_shot.h"
 
-#include "platform/app/engine.h"
-#include "platform/app/screen.h"
-#include "platform/app/uuid.h"
 #include "platform/input/input.h"
+#include "platform/kernel/engine.h"
+#include "platform/kernel/screen.h"
+#include "platform/kernel/uuid.h"
 #include "platform/log/log.h"
 #include "platform/render/render_system.h"
 #include "platform/store/data_dir.h"

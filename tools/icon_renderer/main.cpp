@@ -13,9 +13,8 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/kernel/engine.h"
-#include "platform/shell/window.h"
 #include "platform/assets/asset_store.h"
+#include "platform/kernel/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_image.h"
 #include "platform/render/light.h"
@@ -24,6 +23,7 @@
 #include "platform/render/render_system.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "platform/shell/window.h"
 
 namespace {
 

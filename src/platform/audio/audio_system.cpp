@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "platform/kernel/system_registry.h"
 #include "platform/audio/sdl_audio_backend.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
 
 namespace Quorvel::Platform {

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "platform/kernel/engine.h"
 #include "platform/audio/audio_backend.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

@@ -6,8 +6,8 @@
 #include <imgui.h>
 
 #include "platform/kernel/system_registry.h"
-#include "platform/shell/window.h"
 #include "platform/log/log.h"
+#include "platform/shell/window.h"
 
 namespace Quorvel::Platform {
 

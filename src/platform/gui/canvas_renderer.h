@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/kernel/engine.h"
 #include "platform/gui/text_layout.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/kernel/system_registry.h"
 #include "platform/haptics/recording_haptics.h"
 #include "platform/haptics/sdl_rumble_haptics.h"
+#include "platform/kernel/system_registry.h"
 
 namespace Quorvel::Platform {
 

@@ -1,8 +1,8 @@
 #include "platform/input/input.h"
 
+#include "platform/input/scripted_input.h"
 #include "platform/kernel/screen.h"
 #include "platform/kernel/system_registry.h"
-#include "platform/input/scripted_input.h"
 
 namespace Quorvel::Platform {
 

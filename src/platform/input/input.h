@@ -16,8 +16,8 @@
 
 #include <memory>
 
-#include "platform/kernel/engine.h"
 #include "platform/input/input_state.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/kernel/system_registry.h"
 #include "platform/assets/asset_store.h"
+#include "platform/kernel/system_registry.h"
 
 namespace Quorvel::Platform {
 namespace {

@@ -4,10 +4,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 
+#include "platform/fx/particle_system.h"
 #include "platform/kernel/screen.h"
 #include "platform/kernel/system_registry.h"
-#include "platform/shell/window.h"
-#include "platform/fx/particle_system.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_render_backend.h"
@@ -19,6 +18,7 @@
 #include "platform/render/underwater_effect.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "platform/shell/window.h"
 
 namespace Quorvel::Platform {
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/log/log.h"
 #include "platform/assets/texture.h"
+#include "platform/log/log.h"
 
 namespace Quorvel::Platform {
 namespace fs = std::filesystem;

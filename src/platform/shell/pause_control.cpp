@@ -3,10 +3,10 @@
 #include <SDL2/SDL.h>
 #include <imgui.h>
 
-#include "platform/kernel/system_registry.h"
-#include "platform/shell/window.h"
 #include "platform/devui/dev_ui.h"
 #include "platform/input/input.h"
+#include "platform/kernel/system_registry.h"
+#include "platform/shell/window.h"
 
 namespace Quorvel::Platform {
 

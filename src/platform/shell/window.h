@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell/letterbox.h"
 #include "platform/render/render_backend.h"
+#include "platform/shell/letterbox.h"
 
 struct SDL_Window;
 union SDL_Event;

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/shell/pause_control.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/game_object.h"
+#include "platform/shell/pause_control.h"
 #include "platform/tween/tweens.h"
 #include "support/test_engine.h"
 

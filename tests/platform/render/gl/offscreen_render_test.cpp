@@ -6,8 +6,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
 
-#include "platform/shell/window.h"
 #include "platform/assets/asset_store.h"
+#include "platform/assets/texture.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/gl/gl_shader_library.h"
@@ -17,9 +17,9 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/render_system.h"
 #include "platform/render/road_strip.h"
-#include "platform/assets/texture.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "platform/shell/window.h"
 #include "support/gl_driver_pin.h"
 #include "support/test_engine.h"
 

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "platform/app/command_line.h"
-#include "platform/app/engine.h"
+#include "app/program_options.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel {
 
@@ -26,7 +26,6 @@ struct RunGameHooks {
 
 // The program's exit code: 0, or 1 after an error (logged) or an autoplay session that did not
 // win its levels within the frame budget.
-int RunGame(const Platform::CommandLine& options, const char* argv0,
-            const RunGameHooks& hooks = {});
+int RunGame(const ProgramOptions& options, const char* argv0, const RunGameHooks& hooks = {});
 
 }  // namespace Quorvel

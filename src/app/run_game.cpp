@@ -1,4 +1,4 @@
-#include "devtools/run_game.h"
+#include "app/run_game.h"
 
 #include <fmt/format.h>
 
@@ -20,15 +20,15 @@
 #include "devtools/resident_memory.h"
 #include "devtools/run_summary.h"
 #include "devtools/session_checker.h"
-#include "platform/app/quit_signals.h"
-#include "platform/app/random.h"
-#include "platform/app/window.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/sdl_input.h"
+#include "platform/kernel/random.h"
 #include "platform/log/log.h"
 #include "platform/render/frame_image.h"
 #include "platform/render/render_system.h"
+#include "platform/shell/quit_signals.h"
+#include "platform/shell/window.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/key_value_store.h"
 #include "ui/ui_component.h"
@@ -49,20 +49,20 @@ constexpr const char* kFpsCapKey = "FpsCap";
 constexpr int kUnwatchedFrames = 600;
 // The bot's budget per level to win, before the session counts as stuck.
 constexpr int kAutoplayFramesPerLevel = 30000;
-static_assert(std::int64_t{kAutoplayFramesPerLevel} * CommandLine::kMaxLevels <= INT_MAX,
+static_assert(std::int64_t{kAutoplayFramesPerLevel} * ProgramOptions::kMaxLevels <= INT_MAX,
               "the bot's whole budget must fit the frame counter");
 
-EngineOptions MakeEngineOptions(const CommandLine& options, const char* argv0, bool headless) {
+EngineOptions MakeEngineOptions(const ProgramOptions& options, const char* argv0, bool headless) {
   return {.assetsDir = FindAssetsDir(options.assetsDir, argv0),
           .headless = headless,
           .screenWidth = options.width,
           .screenHeight = options.height};
 }
 
-Test::AutoplayWay ParseWay(const std::string& text) {
-  if (text == "fly") return Test::AutoplayWay::Fly;
-  if (text == "swim") return Test::AutoplayWay::Swim;
-  return Test::AutoplayWay::Random;
+Devtools::AutoplayWay ParseWay(const std::string& text) {
+  if (text == "fly") return Devtools::AutoplayWay::Fly;
+  if (text == "swim") return Devtools::AutoplayWay::Swim;
+  return Devtools::AutoplayWay::Random;
 }
 
 bool WindowShown(Enum::WinEnum id) {
@@ -75,8 +75,8 @@ bool WindowShown(Enum::WinEnum id) {
 // The developer tools of one session, around the engine's frames.
 class Session {
  public:
-  Session(const CommandLine& options, std::uint64_t seed,
-          std::optional<Test::InputRecording> replay, const RunGameHooks& hooks)
+  Session(const ProgramOptions& options, std::uint64_t seed,
+          std::optional<Devtools::InputRecording> replay, const RunGameHooks& hooks)
       : options_(options), seed_(seed), replay_(std::move(replay)), hooks_(hooks) {}
 
   ~Session() { StopObserving(); }
@@ -94,38 +94,40 @@ class Session {
       replaySource_ = scripted.get();
       source = std::move(scripted);
     } else if (!options_.autoplay.empty()) {
-      auto bot = std::make_unique<Test::Autoplay>(Test::AutoplayOptions{
+      auto bot = std::make_unique<Devtools::Autoplay>(Devtools::AutoplayOptions{
           .way = ParseWay(options_.autoplay),
           .hold = options_.hold,
           .levels = options_.levels,
           .seed = seed_,
           .runsAgainstTheWay = hooks_.autoplayRunsAgainstTheWay,
-          .style = Test::ParseStyle(options_.style.empty() ? "plain" : options_.style)
-                       .value_or(Test::AutoplayStyle::Plain)});
+          .style = Devtools::ParseStyle(options_.style.empty() ? "plain" : options_.style)
+                       .value_or(Devtools::AutoplayStyle::Plain)});
       bot_ = bot.get();
       source = std::move(bot);
     }
     if (!options_.recordFile.empty()) {
       if (!source) source = std::make_unique<ScriptedInput>();
-      auto recorder = std::make_unique<Test::InputRecorder>(
-          options_.recordFile, Test::InputRecordingHeader{
-                                   .seed = seed_,
-                                   .screenWidth = options_.width,
-                                   .screenHeight = options_.height,
-                                   .assetVersion = Test::AssetVersion(engine.options().assetsDir)});
+      auto recorder = std::make_unique<Devtools::InputRecorder>(
+          options_.recordFile,
+          Devtools::InputRecordingHeader{
+              .seed = seed_,
+              .screenWidth = options_.width,
+              .screenHeight = options_.height,
+              .assetVersion = Devtools::AssetVersion(engine.options().assetsDir)});
       recorder_ = recorder.get();
-      source = std::make_unique<Test::RecordingInput>(std::move(source), std::move(recorder));
+      source = std::make_unique<Devtools::RecordingInput>(std::move(source), std::move(recorder));
     }
     if (source) input.SetSource(std::move(source));
 
     if (!options_.traceFile.empty())
-      trace_ = std::make_unique<Test::MessageTrace>(
+      trace_ = std::make_unique<Devtools::MessageTrace>(
           options_.traceFile, [&engine] { return engine.clock().frameCount(); });
-    if (bot_ && hooks_.checkSession) checker_ = std::make_unique<Test::SessionChecker>();
+    if (bot_ && hooks_.checkSession) checker_ = std::make_unique<Devtools::SessionChecker>();
     if (bot_)
-      summary_ = std::make_unique<Test::RunSummary>([](const Test::LevelSummary& run) {
+      summary_ = std::make_unique<Devtools::RunSummary>([](const Devtools::LevelSummary& run) {
         fmt::print("autoplay: {}; resident memory {} kB; cpu time {} ms\n",
-                   Test::DescribeSummary(run), Test::ResidentKilobytes(), Test::CpuMilliseconds());
+                   Devtools::DescribeSummary(run), Devtools::ResidentKilobytes(),
+                   Devtools::CpuMilliseconds());
         std::fflush(stdout);
       });
     if (trace_ || summary_ || checker_)
@@ -171,7 +173,7 @@ class Session {
     if (!bot_) return status;
     const int won = bot_->levelsWon();
     fmt::print("autoplay: won {} of {} levels in {} frames; stored level {}, coins {}\n", won,
-               options_.levels, stepped, Test::StoredLevel(), Test::StoredCoins());
+               options_.levels, stepped, Devtools::StoredLevel(), Devtools::StoredCoins());
     if (won < options_.levels && !signal) {
       Log::Error(fmt::format("autoplay: the bot did not win {} levels within {} frames",
                              options_.levels, stepped));
@@ -203,7 +205,7 @@ class Session {
     if (!renderer->CaptureFrame(image)) return;
     ++shots_;
     const fs::path file = KeyValueStore::Shared().file().parent_path() / "screenshots" /
-                          fmt::format("shot-{:02}-level-{}-{}.png", shots_, Test::StoredLevel(),
+                          fmt::format("shot-{:02}-level-{}-{}.png", shots_, Devtools::StoredLevel(),
                                       WindowShown(Enum::WinEnum::Success) ? "success" : "fail");
     try {
       WritePng(image, file);
@@ -213,22 +215,22 @@ class Session {
     }
   }
 
-  const CommandLine& options_;
+  const ProgramOptions& options_;
   std::uint64_t seed_;
-  std::optional<Test::InputRecording> replay_;
+  std::optional<Devtools::InputRecording> replay_;
   const RunGameHooks& hooks_;
-  Test::Autoplay* bot_ = nullptr;  // owned by the engine's Input
+  Devtools::Autoplay* bot_ = nullptr;  // owned by the engine's Input
   ScriptedInput* replaySource_ = nullptr;
-  Test::InputRecorder* recorder_ = nullptr;
-  std::unique_ptr<Test::MessageTrace> trace_;
-  std::unique_ptr<Test::RunSummary> summary_;
-  std::unique_ptr<Test::SessionChecker> checker_;
+  Devtools::InputRecorder* recorder_ = nullptr;
+  std::unique_ptr<Devtools::MessageTrace> trace_;
+  std::unique_ptr<Devtools::RunSummary> summary_;
+  std::unique_ptr<Devtools::SessionChecker> checker_;
   int observer_ = 0;  // the bus observer's id; 0: none
   bool resultShown_ = false;
   int shots_ = 0;
 };
 
-int RunHeadless(const CommandLine& options, const char* argv0, Session& session) {
+int RunHeadless(const ProgramOptions& options, const char* argv0, Session& session) {
   Engine engine(MakeEngineOptions(options, argv0, true));
   session.Install(engine, nullptr);
   engine.LoadScene("Scenes/Main");
@@ -288,7 +290,8 @@ class WindowEvents {
   int id_;
 };
 
-int RunRendered(const CommandLine& options, const char* argv0, Window& window, Session& session) {
+int RunRendered(const ProgramOptions& options, const char* argv0, Window& window,
+                Session& session) {
   Engine engine(MakeEngineOptions(options, argv0, false));
   std::unique_ptr<SdlInput> windowInput;
   std::optional<WindowEvents> events;
@@ -343,7 +346,7 @@ int RunRendered(const CommandLine& options, const char* argv0, Window& window, S
 }
 
 // The frame cap: --fps, kept for the next launches, else the one kept.
-int FpsCap(const CommandLine& options) {
+int FpsCap(const ProgramOptions& options) {
   KeyValueStore& store = KeyValueStore::Shared();
   if (options.fps) {
     store.SetInt(kFpsCapKey, *options.fps);
@@ -352,24 +355,24 @@ int FpsCap(const CommandLine& options) {
   return std::clamp(store.GetInt(kFpsCapKey, 0), 0, 1000);
 }
 
-int Run(CommandLine options, const char* argv0, const RunGameHooks& hooks) {
+int Run(ProgramOptions options, const char* argv0, const RunGameHooks& hooks) {
   Log::Configure({.filePath = options.logFile});
   if (!std::isfinite(options.hold))
     throw std::runtime_error("--hold: expected a share of the flight from 0 to 1");
-  if (!options.style.empty() && !Test::ParseStyle(options.style))
+  if (!options.style.empty() && !Devtools::ParseStyle(options.style))
     throw std::runtime_error("--style: no autoplay style is named '" + options.style + "'");
 
-  std::optional<Test::InputRecording> replay;
+  std::optional<Devtools::InputRecording> replay;
   if (!options.replayFile.empty()) {
-    replay = Test::ReadInputRecording(options.replayFile);
-    const Test::InputRecordingHeader& header = replay->header;
+    replay = Devtools::ReadInputRecording(options.replayFile);
+    const Devtools::InputRecordingHeader& header = replay->header;
     if (options.seed && *options.seed != header.seed)
       Log::Warning(fmt::format("--replay: the recording's seed {} replaces --seed {}", header.seed,
                                *options.seed));
     options.seed = header.seed;
     options.width = header.screenWidth;
     options.height = header.screenHeight;
-    const std::string assets = Test::AssetVersion(FindAssetsDir(options.assetsDir, argv0));
+    const std::string assets = Devtools::AssetVersion(FindAssetsDir(options.assetsDir, argv0));
     if (assets != header.assetVersion)
       Log::Warning(
           fmt::format("--replay: recorded on assets {}, these are {}; the replay may differ",
@@ -414,7 +417,7 @@ int Run(CommandLine options, const char* argv0, const RunGameHooks& hooks) {
 
 }  // namespace
 
-int RunGame(const CommandLine& options, const char* argv0, const RunGameHooks& hooks) {
+int RunGame(const ProgramOptions& options, const char* argv0, const RunGameHooks& hooks) {
   int status = 1;
   try {
     status = Run(options, argv0, hooks);

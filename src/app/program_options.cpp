@@ -1,0 +1,83 @@
+#include "app/program_options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace Quorvel {
+namespace {
+
+enum GameRow { kTrace, kRecord, kReplay, kAutoplay, kStyle, kHold, kLevels };
+
+}  // namespace
+
+const std::vector<Platform::OptionRow>& GameOptionGroup::rows() const {
+  static const std::vector<Platform::OptionRow> rows = {
+      {"--trace", "FILE",
+       "Write every message that reaches a listener on the bus to this file, one JSON line "
+       "each"},
+      {"--record", "FILE", "Record the input of every frame to this text file"},
+      {"--replay", "FILE", "Play a recorded session back (its seed and screen size apply)"},
+      {"--autoplay", "WAY", "Let the bot play: fly, swim, or random (a way drawn per level)"},
+      {"--style", "STYLE",
+       "Autoplay: play as people do: plain (default), straight (never steers), wrong (grows "
+       "against its gate's way), late (steers late, overshoots), jitter (small random swipes), "
+       "taps (one-frame presses, also during transitions), idle (waits on every window), or "
+       "random (a style drawn per level)"},
+      {"--hold", "SHARE", "Autoplay: share of the flight (0..1) to hold the press (default 1)"},
+      {"--levels", "N",
+       "Autoplay: win this many levels, then quit (default 3, at most " +
+           std::to_string(ProgramOptions::kMaxLevels) + ")"},
+  };
+  return rows;
+}
+
+void GameOptionGroup::Bind(CLI::App& app) {
+  const std::vector<Platform::OptionRow>& r = rows();
+  app.add_option(r[kTrace].name, options_.traceFile, r[kTrace].help);
+  auto* record = app.add_option(r[kRecord].name, options_.recordFile, r[kRecord].help);
+  auto* replay = app.add_option(r[kReplay].name, options_.replayFile, r[kReplay].help);
+  auto* autoplay = app.add_option(r[kAutoplay].name, options_.autoplay, r[kAutoplay].help)
+                       ->check(CLI::IsMember({"fly", "swim", "random"}));
+  app.add_option(r[kStyle].name, options_.style, r[kStyle].help)
+      ->check(CLI::IsMember(
+          {"plain", "straight", "wrong", "late", "jitter", "taps", "idle", "random"}));
+  app.add_option(r[kHold].name, options_.hold, r[kHold].help)->check(CLI::Range(0.0f, 1.0f));
+  app.add_option(r[kLevels].name, levels_, r[kLevels].help);
+  replay->excludes(record)->excludes(autoplay);
+}
+
+void GameOptionGroup::Finish(const CLI::App& app) {
+  if (app.count("--levels"))
+    options_.levels = static_cast<int>(
+        Platform::ParseWholeNumber("--levels", levels_, 1, ProgramOptions::kMaxLevels));
+}
+
+std::vector<Platform::OptionRow> ProgramOptionRows() {
+  ProgramOptions unused;
+  std::vector<Platform::OptionRow> rows = Platform::EngineOptionGroup(unused).rows();
+  const auto& game = GameOptionGroup(unused).rows();
+  rows.insert(rows.end(), game.begin(), game.end());
+  return rows;
+}
+
+const Platform::ProgramText& ProgramHelpText() {
+  static const Platform::ProgramText text{
+      "Quorvel: steer the runner through pickups, grow wings or fins, and land on the best "
+      "multiplier board.",
+      "Controls: steer by sliding the mouse or a finger, with the arrow keys (A and D too), or "
+      "with a game controller's left stick or d-pad. Tap, Space, Enter or the controller's A "
+      "starts, holds the finale and presses Next or Retry. Esc or the controller's Start "
+      "pauses. F11: fullscreen; Ctrl+Q: quit."};
+  return text;
+}
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+  ProgramOptions options;
+  Platform::EngineOptionGroup engine(options);
+  GameOptionGroup game(options);
+  if (const std::optional<int> stop =
+          Platform::ParseCommandLine(argc, argv, ProgramHelpText(), {&engine, &game}))
+    return {std::nullopt, *stop};
+  return {options, 0};
+}
+
+}  // namespace Quorvel
