@@ -11,21 +11,20 @@ enum GameRow { kTrace, kRecord, kReplay, kAutoplay, kStyle, kHold, kLevels };
 
 const std::vector<Platform::OptionRow>& GameOptionGroup::rows() const {
   static const std::vector<Platform::OptionRow> rows = {
-      {"--trace", "FILE",
+      {"--trace",
        "Write every message that reaches a listener on the bus to this file, one JSON line "
        "each"},
-      {"--record", "FILE", "Record the input of every frame to this text file"},
-      {"--replay", "FILE", "Play a recorded session back (its seed and screen size apply)"},
-      {"--autoplay", "WAY", "Let the bot play: fly, swim, or random (a way drawn per level)"},
-      {"--style", "STYLE",
+      {"--record", "Record the input of every frame to this text file"},
+      {"--replay", "Play a recorded session back (its seed and screen size apply)"},
+      {"--autoplay", "Let the bot play: fly, swim, or random (a way drawn per level)"},
+      {"--style",
        "Autoplay: play as people do: plain (default), straight (never steers), wrong (grows "
        "against its gate's way), late (steers late, overshoots), jitter (small random swipes), "
        "taps (one-frame presses, also during transitions), idle (waits on every window), or "
        "random (a style drawn per level)"},
-      {"--hold", "SHARE", "Autoplay: share of the flight (0..1) to hold the press (default 1)"},
-      {"--levels", "N",
-       "Autoplay: win this many levels, then quit (default 3, at most " +
-           std::to_string(ProgramOptions::kMaxLevels) + ")"},
+      {"--hold", "Autoplay: share of the flight (0..1) to hold the press (default 1)"},
+      {"--levels", "Autoplay: win this many levels, then quit (default 3, at most " +
+                       std::to_string(ProgramOptions::kMaxLevels) + ")"},
   };
   return rows;
 }
@@ -49,14 +48,6 @@ void GameOptionGroup::Finish(const CLI::App& app) {
   if (app.count("--levels"))
     options_.levels = static_cast<int>(
         Platform::ParseWholeNumber("--levels", levels_, 1, ProgramOptions::kMaxLevels));
-}
-
-std::vector<Platform::OptionRow> ProgramOptionRows() {
-  ProgramOptions unused;
-  std::vector<Platform::OptionRow> rows = Platform::EngineOptionGroup(unused).rows();
-  const auto& game = GameOptionGroup(unused).rows();
-  rows.insert(rows.end(), game.begin(), game.end());
-  return rows;
 }
 
 const Platform::ProgramText& ProgramHelpText() {

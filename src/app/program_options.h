@@ -37,8 +37,6 @@ class GameOptionGroup final : public Platform::OptionGroup {
   std::string levels_;  // checked in Finish
 };
 
-// The whole listing of --help, the engine's rows first.
-std::vector<Platform::OptionRow> ProgramOptionRows();
 // What --help says around the options.
 const Platform::ProgramText& ProgramHelpText();
 

@@ -39,18 +39,17 @@ std::uint64_t ParseWholeNumber(const std::string& option, const std::string& tex
 
 const std::vector<OptionRow>& EngineOptionGroup::rows() const {
   static const std::vector<OptionRow> rows = {
-      {"--headless", "", "Run without a window or GL, at a fixed 1/60 s"},
-      {"--offscreen", "",
-       "Render into an offscreen buffer (no display needed) instead of a window"},
-      {"--frames", "N", "Stop after this many frames (0: play until quit)"},
-      {"--seed", "N", "Seed the random generator for a repeatable run (0..18446744073709551615)"},
-      {"--assets", "DIR", "The asset folder"},
-      {"--log-file", "FILE", "Also write the log (plain text) to this file"},
-      {"--data-dir", "DIR",
+      {"--headless", "Run without a window or GL, at a fixed 1/60 s"},
+      {"--offscreen", "Render into an offscreen buffer (no display needed) instead of a window"},
+      {"--frames", "Stop after this many frames (0: play until quit)"},
+      {"--seed", "Seed the random generator for a repeatable run (0..18446744073709551615)"},
+      {"--assets", "The asset folder"},
+      {"--log-file", "Also write the log (plain text) to this file"},
+      {"--data-dir",
        "The folder of the saved values (default: QUORVEL_DATA_DIR, else $XDG_DATA_HOME/quorvel, "
        "else ~/.local/share/quorvel)"},
-      {"--size", "WxH", "Screen size in pixels, WxH (default 540x960)"},
-      {"--fps", "N",
+      {"--size", "Screen size in pixels, WxH (default 540x960)"},
+      {"--fps",
        "Draw at most this many frames per second, 0..1000 (0: the display's rate); kept for the "
        "next launches. The game runs at 60 steps a second whatever it is"},
   };

@@ -1,6 +1,6 @@
 #pragma once
 // The engine's part of the program's command line, and the parser the program's own options
-// join. Every option is a row of one table (name, argument, help): the engine's rows, then the
+// join. Every option is a row of one table (name, help): the engine's rows, then the
 // program's, in the order --help lists them; a manual page can be made from the same rows.
 
 #include <cstdint>
@@ -29,10 +29,9 @@ struct CommandLine {
   std::optional<int> fps;
 };
 
-// One option as --help lists it.
+// One option as --help lists it (the parser adds the kind of value it takes).
 struct OptionRow {
-  std::string name;      // "--frames"
-  std::string argument;  // "N"; empty for a flag
+  std::string name;  // "--frames"
   std::string help;
 };
 
