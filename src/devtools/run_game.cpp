@@ -309,6 +309,9 @@ int RunRendered(const CommandLine& options, const char* argv0, Window& window, S
   const auto start = std::chrono::steady_clock::now();
   auto last = start;
   FramePacing pacing;
+  RenderSystem& renderer = engine.Get<RenderSystem>();
+  // A window draws between steps; offscreen frames (and their pictures) are the steps.
+  if (!window.offscreen()) renderer.KeepStepPoses(true);
   while (!over && !engine.quitRequested() && !window.quitRequested() && !QuitSignal() &&
          (frames == 0 || stepped < frames)) {
     window.PollEvents();
@@ -328,6 +331,7 @@ int RunRendered(const CommandLine& options, const char* argv0, Window& window, S
       ++stepped;
       over = !session.AfterFrame(engine) || engine.quitRequested() || QuitSignal();
     }
+    renderer.SetStepAlpha(static_cast<float>(owed / step));
     engine.RenderFrame();
     pacing.Drawn(std::chrono::steady_clock::now());
   }
