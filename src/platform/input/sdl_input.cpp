@@ -70,15 +70,22 @@ void SdlInput::Queue(const SDL_Event& event) {
       events_->queue.push_back(event);
       break;
     default:
+      if (Gamepads::Reads(event)) events_->queue.push_back(event);
       break;
   }
 }
 
 void SdlInput::Sample(InputState& state) {
   InputState changed;  // the buttons this step has changed already
+  gamepads_->Refresh(state);
   auto& queue = events_->queue;
-  while (!queue.empty() && events_->Apply(queue.front(), state, changed)) queue.pop_front();
-  gamepads_->Sample(state);
+  while (!queue.empty()) {
+    const SDL_Event& event = queue.front();
+    const bool applied = Gamepads::Reads(event) ? gamepads_->Apply(event, state, changed)
+                                                : events_->Apply(event, state, changed);
+    if (!applied) break;
+    queue.pop_front();
+  }
 }
 
 bool SdlInput::Events::SetPointer(bool held, InputState& state, InputState& changed) {

@@ -8,8 +8,8 @@
 // applies queued events in order up to the first one that would change a key or the pointer
 // a second time (or move the pointer after it went down or up), so a press and its release
 // within one rendered frame are a down in one step and an up in a later one, each where it
-// happened, and no event is seen by two steps. Game controllers are read as they stand at
-// each step.
+// happened, and no event is seen by two steps. Game controllers' button and stick events go
+// the same way (see Gamepads).
 
 #include <cstdint>
 #include <functional>
