@@ -79,11 +79,13 @@ void SdlInput::Sample(InputState& state) {
   InputState changed;  // the buttons this step has changed already
   gamepads_->Refresh(state);
   auto& queue = events_->queue;
+  const std::uint32_t now = SDL_GetTicks();
   while (!queue.empty()) {
     const SDL_Event& event = queue.front();
     const bool applied = Gamepads::Reads(event) ? gamepads_->Apply(event, state, changed)
                                                 : events_->Apply(event, state, changed);
     if (!applied) break;
+    latency_.Add(event.common.timestamp, now);
     queue.pop_front();
   }
 }

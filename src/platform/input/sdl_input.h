@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/input/event_latency.h"
 #include "platform/input/input_state.h"
 
 union SDL_Event;
@@ -40,11 +41,14 @@ class SdlInput final : public InputSource {
   void Queue(const SDL_Event& event);
   std::size_t queuedEvents() const;
   void Sample(InputState& state) override;
+  // How long the events taken so far waited for the step that took them.
+  const EventLatency& latency() const { return latency_; }
 
  private:
   struct Events;
   std::unique_ptr<Events> events_;
   std::unique_ptr<Gamepads> gamepads_;
+  EventLatency latency_;
 };
 
 }  // namespace Quorvel::Platform
