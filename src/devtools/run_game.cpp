@@ -305,9 +305,10 @@ int RunRendered(const CommandLine& options, const char* argv0, Window& window, S
         [&window](std::uint32_t) { return glm::vec2(window.windowSize()); });
     events.emplace(window, *windowInput);
   }
-  const SdlInput* eventInput = windowInput.get();  // owned by the engine's input from here
+  SdlInput* eventInput = windowInput.get();  // owned by the engine's input from here
   session.Install(engine, std::move(windowInput));
   engine.LoadScene("Scenes/Main");
+  if (eventInput) eventInput->MeasureLatencyFromNow();
   // Offscreen nobody watches in real time: step the fixed frame, as fast as it renders.
   const int frames = session.FrameBudget(window.offscreen() ? kUnwatchedFrames : 0);
   const double step = engine.options().fixedStep;

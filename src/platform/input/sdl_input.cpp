@@ -75,6 +75,8 @@ void SdlInput::Queue(const SDL_Event& event) {
   }
 }
 
+void SdlInput::MeasureLatencyFromNow() { latencyFrom_ = SDL_GetTicks(); }
+
 void SdlInput::Sample(InputState& state) {
   InputState changed;  // the buttons this step has changed already
   gamepads_->Refresh(state);
@@ -85,7 +87,7 @@ void SdlInput::Sample(InputState& state) {
     const bool applied = Gamepads::Reads(event) ? gamepads_->Apply(event, state, changed)
                                                 : events_->Apply(event, state, changed);
     if (!applied) break;
-    latency_.Add(event.common.timestamp, now);
+    if (event.common.timestamp >= latencyFrom_) latency_.Add(event.common.timestamp, now);
     queue.pop_front();
   }
 }

@@ -43,12 +43,15 @@ class SdlInput final : public InputSource {
   void Sample(InputState& state) override;
   // How long the events taken so far waited for the step that took them.
   const EventLatency& latency() const { return latency_; }
+  // Leaves events stamped before now out of latency() (those that waited through loading).
+  void MeasureLatencyFromNow();
 
  private:
   struct Events;
   std::unique_ptr<Events> events_;
   std::unique_ptr<Gamepads> gamepads_;
   EventLatency latency_;
+  std::uint32_t latencyFrom_ = 0;  // SDL ticks
 };
 
 }  // namespace Quorvel::Platform

@@ -181,6 +181,19 @@ TEST_F(SdlInputTest, EachEventsWaitIsCountedByTheStepThatTakesIt) {
   EXPECT_EQ(sdl_->latency().count(), 2u);
   EXPECT_GE(sdl_->latency().medianMs(), queuedAt - stamp);
   EXPECT_GE(sdl_->latency().maxMs(), sdl_->latency().medianMs());
+
+  // From a start on, what was stamped before it is left out.
+  Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+  while (SDL_PollEvent(&event)) {
+    event.common.timestamp = stamp;
+    sdl_->Queue(event);
+  }
+  // SDL's clock moves in whole milliseconds: at most one to wait for it to pass the stamp.
+  while (SDL_GetTicks() <= stamp) continue;
+  sdl_->MeasureLatencyFromNow();
+  engine().StepFixed();
+  EXPECT_TRUE(Input::Current().GetKeyDown(KeyCode::Space));
+  EXPECT_EQ(sdl_->latency().count(), 2u);
 }
 
 TEST(EventLatency, MedianAndLongestWait) {
