@@ -308,7 +308,6 @@ int RunRendered(const CommandLine& options, const char* argv0, Window& window, S
   SdlInput* eventInput = windowInput.get();  // owned by the engine's input from here
   session.Install(engine, std::move(windowInput));
   engine.LoadScene("Scenes/Main");
-  if (eventInput) eventInput->MeasureLatencyFromNow();
   // Offscreen nobody watches in real time: step the fixed frame, as fast as it renders.
   const int frames = session.FrameBudget(window.offscreen() ? kUnwatchedFrames : 0);
   const double step = engine.options().fixedStep;
@@ -342,6 +341,9 @@ int RunRendered(const CommandLine& options, const char* argv0, Window& window, S
     }
     renderer.SetStepAlpha(static_cast<float>(owed / step));
     engine.RenderFrame();
+    // What came while the scene loaded and the first frame was drawn (shaders, textures) says
+    // nothing of how play answers.
+    if (eventInput && stepped == 0) eventInput->MeasureLatencyFromNow();
     pacing.Drawn(std::chrono::steady_clock::now());
   }
   if (window.offscreen()) {

@@ -43,7 +43,7 @@ class SdlInput final : public InputSource {
   void Sample(InputState& state) override;
   // How long the events taken so far waited for the step that took them.
   const EventLatency& latency() const { return latency_; }
-  // Leaves events stamped before now out of latency() (those that waited through loading).
+  // Leaves events stamped before now out of latency() (those that waited through start-up).
   void MeasureLatencyFromNow();
 
  private:
