@@ -8,9 +8,9 @@
 // Keyboard and game controller steering reach the game as a virtual finger: while the pointer
 // is not held, a held steering key (Left / Right, A / D unless reserved, the pad's d-pad) or
 // the pad's stick presses the finger and slides it sideways at a fixed rate of screen widths
-// per second (the stick at that rate times its deflection past the dead zone). The slide accessors
-// report the pointer while it is held and the finger otherwise, so whatever turns a swipe into
-// movement treats both alike.
+// per second (the stick at that rate times its share of travel past the dead zone). The slide
+// accessors report the pointer while it is held and the finger otherwise, so whatever turns a
+// swipe into movement treats both alike.
 //
 // Headless runs (tests, the autoplay bot, replays) use the ScriptedInput source, which is
 // the default; the windowed program installs an SdlInput.
