@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::string_view(e.what()).substr(0, 5) != "fuzz:") __builtin_trap();
     return 0;
   }
-  std::string again = "quorvel-input 1\nseed " + std::to_string(rec.header.seed) + "\nscreen " +
-                      std::to_string(rec.header.screenWidth) + " " +
-                      std::to_string(rec.header.screenHeight) + "\nassets " +
-                      rec.header.assetVersion + "\n";
+  std::string again =
+      "quorvel-input " + std::to_string(Quorvel::Test::kInputRecordingVersion) + "\nseed " +
+      std::to_string(rec.header.seed) + "\nscreen " + std::to_string(rec.header.screenWidth) + " " +
+      std::to_string(rec.header.screenHeight) + "\nassets " + rec.header.assetVersion + "\n";
   Quorvel::Platform::InputState before;
   for (std::size_t i = 0; i < rec.frames.size(); ++i) {
     again += FrameLine(i, before, rec.frames[i]) + "\n";
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < rec.frames.size(); ++i)
     if (back.frames[i].pointerHeld != rec.frames[i].pointerHeld ||
         back.frames[i].pointerPosition != rec.frames[i].pointerPosition ||
-        back.frames[i].keys != rec.frames[i].keys)
+        back.frames[i].keys != rec.frames[i].keys || back.frames[i].stick != rec.frames[i].stick)
       __builtin_trap();
   return 0;
 }

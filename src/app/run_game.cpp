@@ -275,6 +275,13 @@ class FramePacing {
   double sum_ = 0, squares_ = 0, longest_ = 0;
 };
 
+// From an input event's time stamp to the step that took it.
+std::string DescribeLatency(const EventLatency& latency) {
+  if (latency.count() == 0) return "; no input events";
+  return fmt::format("; input latency median {} ms, max {} ms over {} events", latency.medianMs(),
+                     latency.maxMs(), latency.count());
+}
+
 // Hands the window's events to the input source for as long as the engine holding it lives.
 class WindowEvents {
  public:
@@ -301,6 +308,7 @@ int RunRendered(const ProgramOptions& options, const char* argv0, Window& window
         [&window](std::uint32_t) { return glm::vec2(window.windowSize()); });
     events.emplace(window, *windowInput);
   }
+  SdlInput* eventInput = windowInput.get();  // owned by the engine's input from here
   session.Install(engine, std::move(windowInput));
   engine.LoadScene("Scenes/Main");
   // Offscreen nobody watches in real time: step the fixed frame, as fast as it renders.
@@ -312,6 +320,9 @@ int RunRendered(const ProgramOptions& options, const char* argv0, Window& window
   const auto start = std::chrono::steady_clock::now();
   auto last = start;
   FramePacing pacing;
+  RenderSystem& renderer = engine.Get<RenderSystem>();
+  // A window draws between steps; offscreen frames (and their pictures) are the steps.
+  if (!window.offscreen()) renderer.KeepStepPoses(true);
   while (!over && !engine.quitRequested() && !window.quitRequested() && !QuitSignal() &&
          (frames == 0 || stepped < frames)) {
     window.PollEvents();
@@ -331,7 +342,11 @@ int RunRendered(const ProgramOptions& options, const char* argv0, Window& window
       ++stepped;
       over = !session.AfterFrame(engine) || engine.quitRequested() || QuitSignal();
     }
+    renderer.SetStepAlpha(static_cast<float>(owed / step));
     engine.RenderFrame();
+    // What came while the scene loaded and the first frame was drawn (shaders, textures) says
+    // nothing of how play answers.
+    if (eventInput && stepped == 0) eventInput->MeasureLatencyFromNow();
     pacing.Drawn(std::chrono::steady_clock::now());
   }
   if (window.offscreen()) {
@@ -339,8 +354,9 @@ int RunRendered(const ProgramOptions& options, const char* argv0, Window& window
   } else {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Log::Info(fmt::format("ran {} frames in the window: {:.1f} steps a second; {}", stepped,
-                          seconds > 0 ? stepped / seconds : 0.0, pacing.Describe(seconds)));
+    Log::Info(fmt::format("ran {} frames in the window: {:.1f} steps a second; {}{}", stepped,
+                          seconds > 0 ? stepped / seconds : 0.0, pacing.Describe(seconds),
+                          eventInput ? DescribeLatency(eventInput->latency()) : ""));
   }
   return session.Finish(stepped);
 }

@@ -146,9 +146,10 @@ InputRecording ParseInputRecording(std::string_view text, std::string_view sourc
       in.Fail(
           fmt::format("not an input recording: expected '{} {}'", kMagic, kInputRecordingVersion));
     ExpectWords(in, words, kMagic, 2);
-    if (!ParseNumber(words[1], rec.header.version) || rec.header.version != kInputRecordingVersion)
-      in.Fail(fmt::format("format version '{}' is not supported (this program reads {})", words[1],
-                          kInputRecordingVersion));
+    if (!ParseNumber(words[1], rec.header.version) || rec.header.version < 1 ||
+        rec.header.version > kInputRecordingVersion)
+      in.Fail(fmt::format("format version '{}' is not supported (this program reads 1 to {})",
+                          words[1], kInputRecordingVersion));
   }
   {
     const auto words = HeaderLine(in, "seed", 2);
@@ -176,9 +177,10 @@ InputRecording ParseInputRecording(std::string_view text, std::string_view sourc
                             rec.frames.size(), rec.frames.size() == 1 ? "" : "s"));
       break;
     }
-    if (words.size() != 5)
-      in.Fail(fmt::format("a frame line is '<frame> <pointer> <x> <y> <keys>', found {} word{}",
-                          words.size(), words.size() == 1 ? "" : "s"));
+    const bool sticks = rec.header.version >= 2;
+    if (words.size() != 5 && !(sticks && words.size() == 6))
+      in.Fail(fmt::format("a frame line is '<frame> <pointer> <x> <y> <keys>{}', found {} word{}",
+                          sticks ? " [<stick>]" : "", words.size(), words.size() == 1 ? "" : "s"));
     std::size_t frame = 0;
     if (!ParseNumber(words[0], frame) || frame != rec.frames.size())
       in.Fail(fmt::format("expected frame {}, found '{}'", rec.frames.size(), words[0]));
@@ -198,6 +200,9 @@ InputRecording ParseInputRecording(std::string_view text, std::string_view sourc
       in.Fail(
           fmt::format("pointer position '{} {}' is not two finite numbers", words[2], words[3]));
     ParseKeys(in, words[4], now);
+    if (words.size() == 6 &&
+        (!ParseNumber(words[5], now.stick) || !(std::abs(now.stick) <= 1) || now.stick == 0))
+      in.Fail(fmt::format("stick '{}' is not a number of -1..1 other than 0", words[5]));
     rec.frames.push_back(now);
     before = now;
   }
@@ -246,16 +251,18 @@ std::string FrameLine(std::size_t frame, const InputState& before, const InputSt
     }
   if (keys.empty()) keys = "-";
   // {} writes the shortest text that reads back as the same float.
-  return fmt::format("{} {} {} {} {}", frame, phase, now.pointerPosition.x, now.pointerPosition.y,
-                     keys);
+  std::string line = fmt::format("{} {} {} {} {}", frame, phase, now.pointerPosition.x,
+                                 now.pointerPosition.y, keys);
+  if (now.stick != 0) line += fmt::format(" {}", now.stick);
+  return line;
 }
 
 InputRecorder::InputRecorder(const std::filesystem::path& file, const InputRecordingHeader& header)
     : out_("--record", file) {
-  out_.Write(
-      fmt::format("{} {}\nseed {}\nscreen {} {}\nassets {}\n# frame pointer(-/D/H/U) x y keys\n",
-                  kMagic, kInputRecordingVersion, header.seed, header.screenWidth,
-                  header.screenHeight, header.assetVersion));
+  out_.Write(fmt::format(
+      "{} {}\nseed {}\nscreen {} {}\nassets {}\n# frame pointer(-/D/H/U) x y keys [stick]\n",
+      kMagic, kInputRecordingVersion, header.seed, header.screenWidth, header.screenHeight,
+      header.assetVersion));
 }
 
 InputRecorder::~InputRecorder() { Finish(); }

@@ -4,15 +4,16 @@
 //
 // The file is plain text, one item per line; blank lines and lines starting with '#' are
 // ignored. A header of four lines in this order:
-//   quorvel-input 1          format name and version
+//   quorvel-input 2          format name and version (1, without sticks, is read as well)
 //   seed 42                  the random seed the session ran with
 //   screen 540 960           screen width and height in pixels
 //   assets 0.1.0-1a2b3c4d    the asset version (see AssetVersion)
 // then one line per frame, frames numbered from 0 without gaps:
-//   <frame> <pointer> <x> <y> <keys>
+//   <frame> <pointer> <x> <y> <keys> [<stick>]
 //   pointer  '-' up, 'D' went down this frame, 'H' held, 'U' went up this frame
 //   x y      pointer position in screen pixels from the lower left
 //   keys     the keys held, joined by '+' (Space+A), or '-' for none
+//   stick    a game controller stick's sideways push, -1..1, when not at rest (version 2)
 // and last the line "end <frame count>", so a cut-off file is told from a finished one.
 //
 // Reading checks everything and throws InputRecordingError naming the line; it never
@@ -34,7 +35,7 @@
 namespace Quorvel::Devtools {
 
 struct InputRecordingHeader {
-  int version = 1;
+  int version = 2;
   std::uint64_t seed = 0;
   int screenWidth = 0;
   int screenHeight = 0;
@@ -51,7 +52,7 @@ class InputRecordingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr int kInputRecordingVersion = 1;
+inline constexpr int kInputRecordingVersion = 2;
 inline constexpr std::size_t kMaxRecordingBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kMaxRecordingLineBytes = 1024;
 

@@ -71,8 +71,13 @@ void CameraCtrl::ClosePostProcessing(const Msg&) {
 }
 
 void CameraCtrl::OnUpdate() {
-  if (Transform* camera = _cameraTrans.get())
-    camera->SetPositionAndRotation(transform().position(), transform().rotation());
+  Transform* camera = _cameraTrans.get();
+  if (!camera) return;
+  camera->SetPositionAndRotation(transform().position(), transform().rotation());
+  // The camera follows the rig's jumps too (a run set back to its start), so no frame shows
+  // it sliding across the level.
+  if (transform().jumps() != rigJumps_) camera->MarkJumped();
+  rigJumps_ = transform().jumps();
 }
 
 void CameraCtrl::OnTriggerEnter(Platform::Collider& other) {

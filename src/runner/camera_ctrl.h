@@ -4,6 +4,8 @@
 // follower during the walk and under the runner through the finale, and switches the
 // underwater look on when it enters the water in the swim finale.
 
+#include <cstdint>
+
 #include "core/message/msg.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/game_object.h"
@@ -42,6 +44,9 @@ class CameraCtrl final : public Platform::Component {
  protected:
   void OnCreate() override;
   void OnUpdate() override;
+
+ private:
+  std::uint32_t rigJumps_ = 0;  // the rig's jump count when the camera last copied it
 };
 
 }  // namespace Quorvel::Behaviour

@@ -24,6 +24,12 @@ constexpr std::string_view kHeader = "quorvel-input 1\nseed 42\nscreen 540 960\n
 std::string WithFrames(std::string_view frames) {
   return std::string(kHeader) + std::string(frames);
 }
+// The same in the version that records a stick.
+std::string V2(std::string_view frames) {
+  std::string text = WithFrames(frames);
+  text[std::string_view("quorvel-input ").size()] = '2';
+  return text;
+}
 
 TEST(InputRecording, WhatTheRecorderWritesReadsBackFrameForFrame) {
   TempDir dir;
@@ -36,6 +42,8 @@ TEST(InputRecording, WhatTheRecorderWritesReadsBackFrameForFrame) {
   frames[2].SetKey(KeyCode::D, true);
   frames[3].pointerPosition = frames[2].pointerPosition;
   frames[4].SetKey(KeyCode::Down, true);
+  frames[4].stick = -0.4375f;
+  frames[5].stick = 1.0f / 3.0f;
   const auto file = dir.path() / "run.qin";
   {
     Quorvel::Devtools::InputRecorder recorder(file, {.seed = 18446744073709551615ull,
@@ -54,6 +62,7 @@ TEST(InputRecording, WhatTheRecorderWritesReadsBackFrameForFrame) {
     EXPECT_EQ(rec.frames[i].pointerHeld, frames[i].pointerHeld) << i;
     EXPECT_EQ(rec.frames[i].pointerPosition, frames[i].pointerPosition) << i;
     EXPECT_EQ(rec.frames[i].keys, frames[i].keys) << i;
+    EXPECT_EQ(rec.frames[i].stick, frames[i].stick) << i;
   }
   std::ifstream in(file);
   std::stringstream text;
@@ -61,6 +70,15 @@ TEST(InputRecording, WhatTheRecorderWritesReadsBackFrameForFrame) {
   EXPECT_NE(text.str().find("\n1 D 270.125 288 -\n"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find(" H 0.33333334 288 Space+D\n"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("\n3 U "), std::string::npos);
+  EXPECT_NE(text.str().find(" Down -0.4375\n"), std::string::npos) << text.str();
+}
+
+TEST(InputRecording, RecordingsOfTheFirstVersionStillRead) {
+  const auto rec = ParseInputRecording(WithFrames("0 D 1 2 PadLeft\n1 U 1 2 -\nend 2\n"), "t");
+  EXPECT_EQ(rec.header.version, 1);
+  ASSERT_EQ(rec.frames.size(), 2u);
+  EXPECT_TRUE(rec.frames[0].key(KeyCode::PadLeft));
+  EXPECT_EQ(rec.frames[0].stick, 0.0f);
 }
 
 TEST(InputRecording, CommentsBlankLinesAndCarriageReturnsAreIgnored) {
@@ -95,7 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Damage{"Empty", "", "run.qin:1: empty"},
         Damage{"NotARecording", "P3\n540 960\n", "run.qin:1: not an input recording"},
-        Damage{"OtherVersion", "quorvel-input 2\n", "run.qin:1: format version '2'"},
+        Damage{"OtherVersion", "quorvel-input 3\n", "run.qin:1: format version '3'"},
+        Damage{"NoVersion0", "quorvel-input 0\n", "run.qin:1: format version '0'"},
+        Damage{"StickInVersion1", WithFrames("0 - 0 0 - 0.5\n"), "run.qin:5: a frame line is"},
+        Damage{"StickTooFar", V2("0 - 0 0 - 1.5\n"), "run.qin:5: stick '1.5'"},
+        Damage{"StickAtRest", V2("0 - 0 0 - 0\n"), "run.qin:5: stick '0'"},
+        Damage{"StickNotANumber", V2("0 - 0 0 - nan\n"), "run.qin:5: stick 'nan'"},
         Damage{"HeaderCut", "quorvel-input 1\nseed 4\n",
                "run.qin:3: truncated: the header has no 'screen'"},
         Damage{"HeaderOutOfOrder", "quorvel-input 1\nscreen 5 5\n",

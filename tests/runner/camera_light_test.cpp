@@ -86,6 +86,23 @@ TEST_F(CameraCtrlTest, CreationJumpsToIdleHidesTheLookAndTheCameraFollowsTheRig)
   EXPECT_TRUE(Testing::Near(camera->transform().rotation(), Rig().rotation()));
 }
 
+// A jump of the rig (the run set back to its start) is a jump of the camera, so frames drawn
+// between steps show the camera at its new place at once; ordinary following is no jump.
+TEST_F(CameraCtrlTest, TheCameraJumpsWhenTheRigJumps) {
+  Frames(1);
+  const std::uint32_t start = camera->transform().jumps();
+  follower->transform().Translate({0, 0, 1});
+  Frames(2);
+  EXPECT_EQ(camera->transform().jumps(), start);
+  follower->transform().SetPosition({5, 0, 90});
+  follower->transform().MarkJumped();
+  Frames(1);
+  EXPECT_EQ(Round(camera->transform().position()), Round(Rig().position()));
+  EXPECT_EQ(camera->transform().jumps(), start + 1);
+  Frames(2);
+  EXPECT_EQ(camera->transform().jumps(), start + 1) << "once per jump";
+}
+
 TEST_F(CameraCtrlTest, ViewpointsFollowTheRunAndTheFlyFinishFollowsTheRunner) {
   Manager::GameManager::Instance().way = Enum::Way::Fly;
   MessageManager::Instance().SendMsg(static_cast<int>(PlayState::Walk));

@@ -1,5 +1,7 @@
 #include "platform/input/input.h"
 
+#include <algorithm>
+
 #include "platform/input/scripted_input.h"
 #include "platform/kernel/screen.h"
 #include "platform/kernel/system_registry.h"
@@ -22,7 +24,7 @@ float Input::Steer(const InputState& s) const {
       s.key(KeyCode::Left) || s.key(KeyCode::PadLeft) || (letters && s.key(KeyCode::A));
   const bool right =
       s.key(KeyCode::Right) || s.key(KeyCode::PadRight) || (letters && s.key(KeyCode::D));
-  return static_cast<float>(right) - static_cast<float>(left);
+  return std::clamp(static_cast<float>(right) - static_cast<float>(left) + s.stick, -1.0f, 1.0f);
 }
 
 void Input::UpdateSlide() {
@@ -43,6 +45,7 @@ void Input::UpdateSlide() {
 
 void Input::UpdateLastDevice() {
   if (now_.pointerHeld != before_.pointerHeld) lastDevice_ = InputDevice::Pointer;
+  if (now_.stick != 0 && before_.stick == 0) lastDevice_ = InputDevice::Gamepad;
   constexpr auto kPadFirst = static_cast<std::size_t>(kFirstPadKey);
   for (std::size_t i = 0; i < static_cast<std::size_t>(KeyCode::kCount); ++i)
     if (now_.keys.test(i) && !before_.keys.test(i))

@@ -6,10 +6,11 @@
 // press and release that came together apart.
 //
 // Keyboard and game controller steering reach the game as a virtual finger: while the pointer
-// is not held, a held steering key (Left / Right, A / D unless reserved, the pad's d-pad or
-// stick) presses the finger and slides it sideways at a fixed rate of screen widths per
-// second. The slide accessors report the pointer while it is held and the finger otherwise,
-// so whatever turns a swipe into movement treats both alike.
+// is not held, a held steering key (Left / Right, A / D unless reserved, the pad's d-pad) or
+// the pad's stick presses the finger and slides it sideways at a fixed rate of screen widths
+// per second (the stick at that rate times its share of travel past the dead zone). The slide
+// accessors report the pointer while it is held and the finger otherwise, so whatever turns a
+// swipe into movement treats both alike.
 //
 // Headless runs (tests, the autoplay bot, replays) use the ScriptedInput source, which is
 // the default; the windowed program installs an SdlInput.
@@ -55,7 +56,8 @@ class Input final : public EngineSystem {
   bool GetSlide() const { return slideSource_ != SlideSource::None; }
   bool GetSlideDown() const { return slideDown_; }
   float slideX() const { return slideX_; }
-  // Keyboard and pad steering this frame, -1 (left), 0 or 1 (right).
+  // Keyboard and pad steering this frame, from -1 (full left) to 1 (full right): keys and the
+  // d-pad steer fully, the stick in proportion to how far it is pushed.
   float steer() const { return steer_; }
 
   InputDevice lastDevice() const { return lastDevice_; }

@@ -70,15 +70,26 @@ void SdlInput::Queue(const SDL_Event& event) {
       events_->queue.push_back(event);
       break;
     default:
+      if (Gamepads::Reads(event)) events_->queue.push_back(event);
       break;
   }
 }
 
+void SdlInput::MeasureLatencyFromNow() { latencyFrom_ = SDL_GetTicks(); }
+
 void SdlInput::Sample(InputState& state) {
   InputState changed;  // the buttons this step has changed already
+  gamepads_->Refresh(state);
   auto& queue = events_->queue;
-  while (!queue.empty() && events_->Apply(queue.front(), state, changed)) queue.pop_front();
-  gamepads_->Sample(state);
+  const std::uint32_t now = SDL_GetTicks();
+  while (!queue.empty()) {
+    const SDL_Event& event = queue.front();
+    const bool applied = Gamepads::Reads(event) ? gamepads_->Apply(event, state, changed)
+                                                : events_->Apply(event, state, changed);
+    if (!applied) break;
+    if (event.common.timestamp >= latencyFrom_) latency_.Add(event.common.timestamp, now);
+    queue.pop_front();
+  }
 }
 
 bool SdlInput::Events::SetPointer(bool held, InputState& state, InputState& changed) {

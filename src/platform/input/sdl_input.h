@@ -8,13 +8,14 @@
 // applies queued events in order up to the first one that would change a key or the pointer
 // a second time (or move the pointer after it went down or up), so a press and its release
 // within one rendered frame are a down in one step and an up in a later one, each where it
-// happened, and no event is seen by two steps. Game controllers are read as they stand at
-// each step.
+// happened, and no event is seen by two steps. Game controllers' button and stick events go
+// the same way (see Gamepads).
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "platform/input/event_latency.h"
 #include "platform/input/input_state.h"
 
 union SDL_Event;
@@ -40,11 +41,17 @@ class SdlInput final : public InputSource {
   void Queue(const SDL_Event& event);
   std::size_t queuedEvents() const;
   void Sample(InputState& state) override;
+  // How long the events taken so far waited for the step that took them.
+  const EventLatency& latency() const { return latency_; }
+  // Leaves events stamped before now out of latency() (those that waited through start-up).
+  void MeasureLatencyFromNow();
 
  private:
   struct Events;
   std::unique_ptr<Events> events_;
   std::unique_ptr<Gamepads> gamepads_;
+  EventLatency latency_;
+  std::uint32_t latencyFrom_ = 0;  // SDL ticks
 };
 
 }  // namespace Quorvel::Platform

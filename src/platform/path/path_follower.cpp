@@ -10,12 +10,16 @@ namespace Quorvel::Platform {
 
 void PathFollower::SetPath(SplinePath* path) {
   path_ = path;
-  if (path) Place();
+  if (!path) return;
+  Place();
+  transform().MarkJumped();  // set down on a path, not moved along it
 }
 
 void PathFollower::SetRelativePosition(float relative) {
   relative_ = std::clamp(relative, 0.0f, 1.0f);
-  if (path_) Place();
+  if (!path_) return;
+  Place();
+  transform().MarkJumped();
 }
 
 void PathFollower::SetOffsetRadius(float radius) {

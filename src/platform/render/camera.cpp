@@ -9,9 +9,11 @@
 namespace Quorvel::Platform {
 
 glm::mat4 Camera::viewMatrix() const {
-  const glm::mat4 pose = glm::translate(glm::mat4(1.0f), transform().position()) *
-                         glm::mat4_cast(transform().rotation());
-  return glm::inverse(pose);
+  return ViewAt(transform().position(), transform().rotation());
+}
+
+glm::mat4 Camera::ViewAt(const glm::vec3& position, const glm::quat& rotation) {
+  return glm::inverse(glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation));
 }
 
 glm::mat4 Camera::projectionMatrix(float aspect) const {

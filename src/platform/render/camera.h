@@ -4,6 +4,7 @@
 // uses the same two, so a projected point lands on the pixel where it is drawn.
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/scene/component_registry.h"
 
@@ -19,6 +20,8 @@ class Camera final : public Component {
 
   // World to view space (x right, y up, z forward); the object's scale is ignored.
   glm::mat4 viewMatrix() const;
+  // The view of a camera standing at `position` turned by `rotation`.
+  static glm::mat4 ViewAt(const glm::vec3& position, const glm::quat& rotation);
   // View to clip space for the given width / height; depth to -1..1 (OpenGL).
   glm::mat4 projectionMatrix(float aspect) const;
 

@@ -17,6 +17,7 @@
 
 #include "platform/render/material.h"
 #include "platform/render/mesh_kind.h"
+#include "platform/render/step_pose.h"
 #include "platform/scene/component_registry.h"
 
 namespace Quorvel::Platform {
@@ -41,6 +42,9 @@ class Renderer : public Component {
   glm::vec3 boundsSize() const;
   void SetBoundsSize(const glm::vec3& size) { boundsSize_ = size; }
 
+  // Where the object stood when the last simulation step began (kept by the render system).
+  StepPose& stepPose() { return stepPose_; }
+
   void Fields(FieldVisitor& v) override;
 
  protected:
@@ -57,6 +61,7 @@ class Renderer : public Component {
   std::shared_ptr<Material> material_;
   glm::vec3 boundsSize_{0.0f};
   bool ownCopy_ = false;
+  StepPose stepPose_;
   // The kind of mesh_, valid while kindLookedUp_ (any field visit may rewrite mesh_).
   mutable std::optional<MeshKind> kind_;
   mutable bool kindLookedUp_ = false;

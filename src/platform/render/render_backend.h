@@ -90,7 +90,7 @@ class PresentTarget {
 };
 
 // The back end of headless runs: counts frames (and the items of a frame, when given any),
-// touches no display.
+// keeps the last frame's view, touches no display.
 class NullRenderBackend final : public RenderBackend {
  public:
   std::string_view name() const override { return "null"; }
@@ -99,9 +99,11 @@ class NullRenderBackend final : public RenderBackend {
   bool ReadPixels(FrameImage&) override { return false; }
   const RenderStats& stats() const override { return stats_; }
   std::uint64_t framesRendered() const { return frames_; }
+  const RenderView& lastView() const { return view_; }
 
  private:
   RenderStats stats_;
+  RenderView view_;
   std::uint64_t frames_ = 0;
 };
 

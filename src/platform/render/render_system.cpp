@@ -23,7 +23,8 @@
 namespace Quorvel::Platform {
 
 // After the tweens of the Animation phase, so a frame shows this frame's values.
-QUORVEL_ENGINE_SYSTEM(RenderSystem, 900, FramePhase::Render, FramePhase::EndOfFrame);
+QUORVEL_ENGINE_SYSTEM(RenderSystem, 900, FramePhase::Input, FramePhase::Render,
+                      FramePhase::EndOfFrame);
 
 namespace {
 RenderSystem* SystemOfCurrentEngine() {
@@ -154,13 +155,59 @@ const Mesh* RenderSystem::MeshOf(Renderer& renderer) {
   return slot.get();
 }
 
+void RenderSystem::KeepStepPoses(bool keep) {
+  keepPoses_ = keep;
+  // Poses kept before were not kept at every step since.
+  for (Renderer* r : renderers_) r->stepPose().Forget();
+  cameraStep_ = UINT64_MAX;
+}
+
+void RenderSystem::KeepPoses() {
+  if (!keepPoses_) return;
+  const std::uint64_t step = engine_.clock().frameCount();
+  for (Renderer* r : renderers_) r->stepPose().Keep(r->transform(), step);
+  Camera* camera = mainCamera();
+  if (!camera) return;
+  const Transform& t = camera->transform();
+  posedCamera_ = camera;
+  cameraPosition_ = t.position();
+  cameraRotation_ = t.rotation();
+  cameraStep_ = step;
+  cameraJumps_ = t.jumps();
+}
+
+float RenderSystem::DrawAlpha() const {
+  // A captured frame shows the world as stepped, whatever the window draws around it.
+  if (!keepPoses_ || !captures_.empty()) return 1.0f;
+  return std::clamp(alpha_, 0.0f, 1.0f);
+}
+
+RenderView RenderSystem::CameraView(const Camera& camera, float aspect, float alpha) {
+  const Transform& t = camera.transform();
+  glm::vec3 position = t.position();
+  glm::quat rotation = t.rotation();
+  if (alpha < 1.0f && posedCamera_.get() == &camera &&
+      cameraStep_ == engine_.clock().frameCount() && cameraJumps_ == t.jumps()) {
+    position = glm::mix(cameraPosition_, position, alpha);
+    rotation = glm::slerp(cameraRotation_, rotation, alpha);
+  }
+  RenderView view = defaultView_;
+  view.view = Camera::ViewAt(position, rotation);
+  view.projection = camera.projectionMatrix(aspect);
+  view.position = position;
+  return view;
+}
+
 const std::vector<DrawItem>& RenderSystem::GatherDrawItems() {
   items_.clear();
+  const float alpha = DrawAlpha();
+  const std::uint64_t step = engine_.clock().frameCount();
   for (Renderer* r : renderers_) {
     if (!r->sharedMaterial()) continue;
     const Mesh* mesh = MeshOf(*r);
     if (!mesh) continue;
-    items_.push_back({mesh, r->sharedMaterial().get(), r->transform().localToWorldMatrix()});
+    items_.push_back(
+        {mesh, r->sharedMaterial().get(), r->stepPose().Blend(r->transform(), step, alpha)});
   }
   return items_;
 }
@@ -171,12 +218,10 @@ void RenderSystem::Render() {
   frame.width = size.x;
   frame.height = size.y;
   frame.view = defaultView_;
-  if (Camera* camera = mainCamera()) {
-    const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
-    frame.view.view = camera->viewMatrix();
-    frame.view.projection = camera->projectionMatrix(aspect);
-    frame.view.position = camera->transform().position();
-  }
+  const float alpha = DrawAlpha();
+  if (Camera* camera = mainCamera())
+    frame.view =
+        CameraView(*camera, static_cast<float>(size.x) / static_cast<float>(size.y), alpha);
   if (!headless_) KeepScreenSizeInStep(size);
   if (!lights_.empty()) {
     const Light& light = *lights_.front();
@@ -195,12 +240,16 @@ void RenderSystem::Render() {
     frame.ui = &ui_;
     if (!underwater_.empty()) frame.underwater = &underwater_.front()->look;
   }
-  frame.time = static_cast<float>(engine_.clock().time());
+  // Surfaces that move with time move on between steps as well.
+  frame.time =
+      static_cast<float>(engine_.clock().time() - (1.0 - alpha) * engine_.clock().deltaTime());
   backend_->RenderFrame(frame);
 }
 
 void RenderSystem::Step(FramePhase phase) {
-  if (phase == FramePhase::Render)
+  if (phase == FramePhase::Input)
+    KeepPoses();
+  else if (phase == FramePhase::Render)
     Render();
   else if (phase == FramePhase::EndOfFrame) {
     WriteCaptures();
@@ -210,6 +259,7 @@ void RenderSystem::Step(FramePhase phase) {
 }
 
 void Renderer::OnEnable() {
+  stepPose_.Forget();  // just made or back from a park: drawn where it is
   if (RenderSystem* system = SystemOfCurrentEngine()) system->Enrol(*this);
 }
 void Renderer::OnDisable() {

@@ -10,13 +10,16 @@
 // UnderwaterEffect is enabled, and the canvas list that the canvas renderer fills earlier in
 // the render phase (ui()).
 //
-// Render phase: draw. EndOfFrame phase: write the screen captures asked for during the frame,
+// Input phase (while step poses are kept): keep the poses the step starts from. Render phase:
+// draw. EndOfFrame phase: write the screen captures asked for during the frame,
 // then present. The null back end has no pixels: a capture then logs a warning and writes
 // nothing.
 // Reached as Engine::Current().Get<RenderSystem>().
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <vector>
 
@@ -66,6 +69,13 @@ class RenderSystem final : public EngineSystem {
   void CaptureScreenshot(std::filesystem::path file);
   std::size_t pendingCaptures() const { return captures_.size(); }
 
+  // Drawing between simulation steps (the window's loop): while kept, each step's start
+  // pose of every renderer and of the camera is kept, and a frame draws them `alpha` of the
+  // way from there to where the last step left them (1: exactly there). Off, and in frames
+  // that capture the screen, frames show the stepped world exactly.
+  void KeepStepPoses(bool keep);
+  void SetStepAlpha(float alpha) { alpha_ = alpha; }
+
   // The canvas to draw over this frame, filled in the render phase before the render system
   // draws (only when it draws pixels).
   UiDrawList& ui() { return ui_; }
@@ -78,12 +88,15 @@ class RenderSystem final : public EngineSystem {
   void Enrol(UnderwaterEffect& effect);
   void Withdraw(UnderwaterEffect& effect);
   std::size_t rendererCount() const { return renderers_.size(); }
-  // What a frame draws now: the enrolled renderers that have a material and a mesh. Frames
-  // that draw pixels gather it; headless frames skip it.
+  // What a frame draws now: the enrolled renderers that have a material and a mesh, placed
+  // by the step alpha. Frames that draw pixels gather it; headless frames skip it.
   const std::vector<DrawItem>& GatherDrawItems();
 
  private:
   void Render();
+  void KeepPoses();
+  float DrawAlpha() const;
+  RenderView CameraView(const Camera& camera, float aspect, float alpha);
   void GatherParticles();
   void WriteCaptures();
   const Mesh* MeshOf(Renderer& renderer);
@@ -102,6 +115,14 @@ class RenderSystem final : public EngineSystem {
   std::array<std::shared_ptr<Mesh>, 7> builtins_;  // by MeshKind, Cube..Cone
   RenderView defaultView_;
   Ref<Camera> camera_;
+  bool keepPoses_ = false;
+  float alpha_ = 1.0f;
+  // The main camera's pose when the last step began, and the step it was kept in.
+  Ref<Camera> posedCamera_;
+  glm::vec3 cameraPosition_{0.0f};
+  glm::quat cameraRotation_{1, 0, 0, 0};
+  std::uint64_t cameraStep_ = UINT64_MAX;
+  std::uint32_t cameraJumps_ = 0;
   std::size_t objectsAtLastCameraSearch_ = SIZE_MAX;
 };
 

@@ -16,6 +16,11 @@ void Transform::MarkChanged() {
   for (Transform* child : children_) child->MarkChanged();
 }
 
+void Transform::MarkJumped() {
+  ++jumps_;
+  for (Transform* child : children_) child->MarkJumped();
+}
+
 void Transform::SetLocalPosition(const glm::vec3& p) {
   localPosition_ = p;
   MarkChanged();
@@ -146,6 +151,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const glm::quat worldRot = rotation();
   const glm::vec3 worldScale = lossyScale();
   gameObject().scene().Reparent(*this, parent);
+  MarkJumped();
   if (worldPositionStays) {
     const glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
     localScale_ = glm::vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : 0,

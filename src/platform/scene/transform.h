@@ -2,6 +2,7 @@
 // Transform: every scene object's place in the hierarchy and in space. Local position,
 // rotation and scale are stored; world values are derived (and cached) from the parent chain.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +74,12 @@ class Transform final : public Component {
   // Set whenever this transform or an ancestor moves; cleared by whoever consumes it.
   bool hasChanged = true;
 
+  // A move that is not motion (a teleport, a reparenting): what is drawn between simulation
+  // steps shows the new place at once instead of sliding there. Counts for everything below.
+  void MarkJumped();
+  // How often this transform or an ancestor was marked jumped while it was above.
+  std::uint32_t jumps() const { return jumps_; }
+
   void Fields(FieldVisitor& v) override;
 
  protected:
@@ -92,6 +99,7 @@ class Transform final : public Component {
   std::vector<Transform*> children_;  // in order; owned by the scene
   mutable glm::mat4 world_{1.0f};
   mutable bool worldDirty_ = true;
+  std::uint32_t jumps_ = 0;
 };
 
 }  // namespace Quorvel::Platform

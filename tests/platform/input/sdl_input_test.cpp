@@ -160,5 +160,64 @@ TEST_F(SdlInputTest, OnlyTheFirstFingerSteers) {
   EXPECT_EQ(seen.positions.back(), glm::vec2(180, 360));
 }
 
+// Each event's wait is counted once, by the step that takes it: an event held back for the
+// next step waits for that one.
+TEST_F(SdlInputTest, EachEventsWaitIsCountedByTheStepThatTakesIt) {
+  Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+  Key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_Z);  // not a key the game reads: never queued
+  SDL_Event event;
+  const Uint32 queuedAt = SDL_GetTicks();
+  const Uint32 stamp = queuedAt > 40 ? queuedAt - 40 : 0;
+  while (SDL_PollEvent(&event)) {
+    event.common.timestamp = stamp;
+    sdl_->Queue(event);
+  }
+  engine().StepFixed();
+  EXPECT_EQ(sdl_->latency().count(), 1u);
+  engine().StepFixed();
+  EXPECT_EQ(sdl_->latency().count(), 2u);
+  engine().StepFixed();
+  EXPECT_EQ(sdl_->latency().count(), 2u);
+  EXPECT_GE(sdl_->latency().medianMs(), queuedAt - stamp);
+  EXPECT_GE(sdl_->latency().maxMs(), sdl_->latency().medianMs());
+
+  // From a start on, what was stamped before it is left out.
+  Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+  while (SDL_PollEvent(&event)) {
+    event.common.timestamp = stamp;
+    sdl_->Queue(event);
+  }
+  // SDL's clock moves in whole milliseconds: at most one to wait for it to pass the stamp.
+  while (SDL_GetTicks() <= stamp) continue;
+  sdl_->MeasureLatencyFromNow();
+  engine().StepFixed();
+  EXPECT_TRUE(Input::Current().GetKeyDown(KeyCode::Space));
+  EXPECT_EQ(sdl_->latency().count(), 2u);
+}
+
+TEST(EventLatency, MedianAndLongestWait) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> events;  // stamp, taken
+    std::uint32_t median, max;
+  } cases[] = {
+      {"none", {}, 0, 0},
+      {"one", {{100, 107}}, 7, 7},
+      {"odd count", {{0, 3}, {10, 30}, {5, 6}}, 3, 20},
+      {"even count: the lower middle", {{0, 2}, {0, 4}, {0, 9}, {0, 1}}, 2, 9},
+      {"stamped after it was taken", {{50, 40}}, 0, 0},
+      {"very long", {{0, 100000}, {0, 1}}, 1, EventLatency::kLongestMs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventLatency latency;
+    for (const auto& [stamp, taken] : c.events) latency.Add(stamp, taken);
+    EXPECT_EQ(latency.count(), c.events.size());
+    EXPECT_EQ(latency.medianMs(), c.median);
+    EXPECT_EQ(latency.maxMs(), c.max);
+  }
+}
+
 }  // namespace
 }  // namespace Quorvel::Platform

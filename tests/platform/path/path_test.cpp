@@ -122,6 +122,22 @@ TEST_F(FollowerTest, StopsAtTheEndAndSettersClamp) {
   EXPECT_EQ(follower->relativePosition(), 1.0f);
 }
 
+// Being set down on a path is a jump (drawn at once between steps); travelling along it is not.
+TEST_F(FollowerTest, PlacingIsAJumpAndTravellingIsNot) {
+  GameObject& rider = GameObject::Create("rider");
+  rider.transform().SetParent(&carrier());
+  const std::uint32_t start = rider.transform().jumps();
+  follower->speed = 10;
+  engine().StepFrames(5);
+  EXPECT_EQ(rider.transform().jumps(), start) << "travelling";
+  follower->SetRelativePosition(0.5f);
+  EXPECT_EQ(rider.transform().jumps(), start + 1) << "set to a place";
+  follower->SetPath(path);
+  EXPECT_EQ(rider.transform().jumps(), start + 2) << "bound again";
+  follower->SetPath(nullptr);
+  EXPECT_EQ(rider.transform().jumps(), start + 2) << "unbound, left where it is";
+}
+
 TEST_F(FollowerTest, UnbindingLeavesTheObjectWhereItIs) {
   follower->speed = 10;
   engine().StepFrames(30);

@@ -1,0 +1,179 @@
+// Frames drawn between simulation steps: renderers and the camera are placed part of the way
+// from where the last step began to where it ended, and whatever jumped is drawn where it is.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_system.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/transform.h"
+#include "support/test_engine.h"
+
+namespace Quorvel::Platform {
+namespace {
+
+// Moves its object one unit along x each step, and does `then` once in the next step.
+class Glide final : public Component {
+  QUORVEL_COMPONENT(Glide)
+ public:
+  std::function<void(GameObject&)> then;
+
+ protected:
+  void OnUpdate() override {
+    transform().Translate({1, 0, 0});
+    if (then) std::exchange(then, {})(gameObject());
+  }
+};
+
+class StepBlendTest : public Testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    renderer().KeepStepPoses(true);
+  }
+  RenderSystem& renderer() { return engine().Get<RenderSystem>(); }
+  MeshRenderer& AddCube(const std::string& name, const glm::vec3& at = {}) {
+    GameObject& object = GameObject::Create(name);
+    object.transform().SetPosition(at);
+    object.AddComponent<Glide>();
+    auto& r = object.AddComponent<MeshRenderer>();
+    r.SetSharedMaterial(std::make_shared<Material>("Standard"));  // one each: tells items apart
+    return r;
+  }
+  // Where `r` is drawn at `alpha` (a NaN position when it is not drawn).
+  glm::vec3 Drawn(const Renderer& r, float alpha) {
+    renderer().SetStepAlpha(alpha);
+    for (const DrawItem& item : renderer().GatherDrawItems())
+      if (item.material == r.sharedMaterial().get()) return glm::vec3(item.model[3]);
+    return glm::vec3(NAN);
+  }
+};
+
+MATCHER_P(Near, expected, "") { return glm::distance(arg, expected) < 1e-5f; }
+
+TEST_F(StepBlendTest, FramesBetweenStepsDrawThePoseBetweenTheirPoses) {
+  MeshRenderer& cube = AddCube("cube");
+  engine().StepFrames(2);  // the second step goes from x 1 to x 2
+  EXPECT_THAT(Drawn(cube, 0.0f), Near(glm::vec3(1, 0, 0)));
+  EXPECT_THAT(Drawn(cube, 0.5f), Near(glm::vec3(1.5f, 0, 0)));
+  EXPECT_THAT(Drawn(cube, 1.0f), Near(glm::vec3(2, 0, 0)));
+  EXPECT_THAT(Drawn(cube, 3.0f), Near(glm::vec3(2, 0, 0))) << "never past the last step";
+
+  // A turn blends too (the cube turns a quarter turn in the next step).
+  cube.gameObject().GetComponent<Glide>()->then = [](GameObject& o) {
+    o.transform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  };
+  engine().StepFixed();
+  renderer().SetStepAlpha(0.5f);
+  const glm::mat4 model = renderer().GatherDrawItems().front().model;
+  const glm::mat4 start = glm::translate(glm::mat4(1.0f), glm::vec3(2, 0, 0));
+  const glm::mat4 end = cube.transform().localToWorldMatrix();
+  for (int c = 0; c < 4; ++c)
+    EXPECT_THAT(glm::vec3(model[c]), Near(glm::vec3((start[c] + end[c]) * 0.5f))) << c;
+}
+
+TEST_F(StepBlendTest, TheSteppedWorldIsDrawnWhenNotKeptWhenPausedAndInCapturedFrames) {
+  MeshRenderer& cube = AddCube("cube");
+  engine().StepFrames(2);
+  renderer().KeepStepPoses(false);
+  EXPECT_THAT(Drawn(cube, 0.5f), Near(glm::vec3(2, 0, 0))) << "not kept (offscreen)";
+  renderer().KeepStepPoses(true);
+  EXPECT_THAT(Drawn(cube, 0.5f), Near(glm::vec3(2, 0, 0))) << "kept from the next step on";
+  engine().StepFixed();
+  EXPECT_THAT(Drawn(cube, 0.5f), Near(glm::vec3(2.5f, 0, 0)));
+
+  engine().SetPaused(true);
+  engine().StepFixed();
+  EXPECT_THAT(Drawn(cube, 0.5f), Near(glm::vec3(3, 0, 0))) << "a paused step stands still";
+  engine().SetPaused(false);
+  engine().StepFixed();
+  ASSERT_THAT(Drawn(cube, 0.5f), Near(glm::vec3(3.5f, 0, 0)));
+
+  renderer().CaptureScreenshot(Testing::AssetsDir() / "never-written.png");
+  EXPECT_THAT(Drawn(cube, 0.5f), Near(glm::vec3(4, 0, 0))) << "a screenshot shows the step";
+}
+
+TEST_F(StepBlendTest, WhatJumpedInTheStepIsDrawnWhereItIs) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject&)> jump;
+    bool snaps;
+  } cases[] = {
+      {"plain motion (blended)", [](GameObject&) {}, false},
+      {"moved and marked jumped",
+       [](GameObject& o) {
+         o.transform().SetPosition({40, 0, 0});
+         o.transform().MarkJumped();
+       },
+       true},
+      {"parked and handed out again elsewhere",
+       [](GameObject& o) {
+         o.SetActive(false);
+         o.transform().SetPosition({40, 0, 0});
+         o.SetActive(true);
+       },
+       true},
+      {"put under another object",
+       [](GameObject& o) {
+         GameObject& holder = GameObject::Create("holder");
+         holder.transform().SetPosition({0, 30, 0});
+         o.transform().SetParent(&holder.transform(), false);
+       },
+       true},
+      {"its parent marked jumped", [](GameObject& o) { o.transform().parent()->MarkJumped(); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject& parent = GameObject::Create(std::string("parent of ") + c.what);
+    MeshRenderer& cube = AddCube(c.what);
+    cube.transform().SetParent(&parent.transform());
+    engine().StepFrames(2);
+    cube.gameObject().GetComponent<Glide>()->then = c.jump;
+    engine().StepFixed();
+    const glm::vec3 now(cube.transform().position());
+    EXPECT_EQ(Drawn(cube, 0.5f) == now, c.snaps);
+    EXPECT_THAT(Drawn(cube, 1.0f), Near(now));
+    scene().Destroy(parent);
+    engine().StepFixed();
+  }
+}
+
+TEST_F(StepBlendTest, ACubeMadeInTheStepIsDrawnWhereItIsMade) {
+  MeshRenderer& first = AddCube("first");
+  engine().StepFrames(2);
+  MeshRenderer* made = nullptr;
+  first.gameObject().GetComponent<Glide>()->then = [&](GameObject&) {
+    made = &AddCube("made", {0, 5, 0});
+  };
+  engine().StepFixed();
+  ASSERT_NE(made, nullptr);
+  EXPECT_THAT(Drawn(*made, 0.5f), Near(glm::vec3(0, 5, 0)));
+}
+
+TEST_F(StepBlendTest, TheCameraIsSeenFromBetweenItsSteps) {
+  GameObject& eye = GameObject::Create("eye");
+  eye.SetTag("MainCamera");
+  eye.AddComponent<Camera>();
+  eye.AddComponent<Glide>();
+  auto& null = static_cast<NullRenderBackend&>(renderer().backend());
+  engine().StepFrames(2);
+  renderer().SetStepAlpha(0.5f);
+  engine().RenderFrame();
+  EXPECT_THAT(null.lastView().position, Near(glm::vec3(1.5f, 0, 0)));
+  EXPECT_THAT(glm::vec3(null.lastView().view * glm::vec4(1.5f, 0, 0, 1)), Near(glm::vec3(0)));
+
+  eye.GetComponent<Glide>()->then = [](GameObject& o) { o.transform().MarkJumped(); };
+  engine().StepFixed();
+  engine().RenderFrame();
+  EXPECT_THAT(null.lastView().position, Near(glm::vec3(3, 0, 0))) << "a jumped camera";
+}
+
+}  // namespace
+}  // namespace Quorvel::Platform
