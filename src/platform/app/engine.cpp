@@ -10,7 +10,7 @@ namespace {
 Engine* gCurrent = nullptr;
 }
 
-Engine::Engine(EngineOptions options)
+Engine::Engine(EngineOptions options, EngineBackends&& backends)
     : options_(std::move(options)),
       assets_(std::make_unique<AssetStore>(options_.assetsDir)),
       scene_(std::make_unique<Scene>(true)),
@@ -21,7 +21,8 @@ Engine::Engine(EngineOptions options)
     std::vector<SystemRegistration> registered = SystemRegistry::All();
     std::stable_sort(registered.begin(), registered.end(),
                      [](const auto& a, const auto& b) { return a.order < b.order; });
-    for (const SystemRegistration& r : registered) AddSystemErased(r.type, r.make(*this), r.phases);
+    for (const SystemRegistration& r : registered)
+      AddSystemErased(r.type, r.make(*this, backends), r.phases);
   }
 }
 
