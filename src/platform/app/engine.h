@@ -132,6 +132,8 @@ class Engine {
   void AddSystemErased(std::type_index type, std::unique_ptr<EngineSystem> system,
                        const std::vector<FramePhase>& phases);
   void RunPhase(FramePhase phase);
+  // The world, then the systems, last made first; the engine before this one runs again.
+  void ShutDown();
   // Phases 1 to 6 and, unless paused, 9; false when the frame was a paused one.
   bool Simulate(float unscaledSeconds);
 
