@@ -31,6 +31,7 @@
 #include "level_builder.h"
 #include "platform/app/engine.h"
 #include "platform/app/random.h"
+#include "platform/backends/backend_sets.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/store/key_value_store.h"
@@ -119,7 +120,8 @@ Session Play(const fs::path& assets, int firstLevel, int levels, std::uint64_t s
   Session session;
   session.frames.reserve(static_cast<std::size_t>(frameBudget));
   {
-    Platform::Engine engine(Platform::EngineOptions{.assetsDir = assets, .headless = true});
+    Platform::Engine engine(Platform::EngineOptions{.assetsDir = assets},
+                            Platform::HeadlessBackends());
     auto bot = std::make_unique<Test::Autoplay>(
         Test::AutoplayOptions{.way = Test::AutoplayWay::Random, .levels = levels, .seed = seed});
     Test::Autoplay& player = *bot;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/app/engine.h"
+#include "platform/backends/backend_sets.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
 #include "platform/physics/colliders.h"
@@ -101,14 +102,8 @@ void AddAnchors(const json& node, glm::vec3 origin, float radius, int& count) {
   }
 }
 
-EngineOptions HeadlessOptions() {
-  EngineOptions options;
-  options.headless = true;
-  return options;
-}
-
 struct Workload {
-  Workload() : engine(HeadlessOptions()) {
+  Workload() : engine(EngineOptions{}, HeadlessBackends()) {
     const std::string file = std::string(QUORVEL_BENCH_ASSETS) + "/Levels/L5.json";
     std::ifstream in(file);
     if (!in) throw std::runtime_error("peer_workload_bench: cannot read " + file);

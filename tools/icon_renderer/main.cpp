@@ -16,6 +16,7 @@
 #include "platform/app/engine.h"
 #include "platform/app/window.h"
 #include "platform/assets/asset_store.h"
+#include "platform/backends/backend_sets.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_image.h"
 #include "platform/render/light.h"
@@ -67,8 +68,8 @@ void BuildIcon(Engine& engine) {
 
 void Render(const std::filesystem::path& assets, int size, const std::filesystem::path& file) {
   Window window(WindowOptions{.width = size, .height = size, .offscreen = true});
-  Engine engine(EngineOptions{
-      .assetsDir = assets, .headless = false, .screenWidth = size, .screenHeight = size});
+  Engine engine(EngineOptions{.assetsDir = assets, .screenWidth = size, .screenHeight = size},
+                WindowBackends(window));
   BuildIcon(engine);
   engine.StepFixed();
   FrameImage image;

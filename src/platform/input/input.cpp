@@ -4,11 +4,13 @@
 
 #include "platform/app/screen.h"
 #include "platform/app/system_registry.h"
+#include "platform/backends/engine_backends.h"
 #include "platform/input/scripted_input.h"
 
 namespace Quorvel::Platform {
 
-Input::Input(Engine& engine) : engine_(engine), source_(std::make_unique<ScriptedInput>()) {}
+Input::Input(Engine& engine, EngineBackends& backends)
+    : engine_(engine), source_(TakeBackend(backends.input, "input")) {}
 Input::~Input() = default;
 
 void Input::Step(FramePhase) {
