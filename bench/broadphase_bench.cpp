@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/backends/backend_sets.h"
 #include "platform/kernel/engine.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
@@ -27,7 +28,7 @@ glm::vec3 Slot(int i) {
 float TrackLength(int n) { return (n / kLanes) * kRowSpacing; }
 
 struct Level {
-  explicit Level(int n) : engine(EngineOptions{}) {
+  explicit Level(int n) : engine(EngineOptions{}, HeadlessBackends()) {
     for (int i = 0; i < n; ++i) {
       GameObject& o = GameObject::Create("Pickup");
       o.transform().SetPosition(Slot(i));

@@ -29,6 +29,7 @@
 #include "flow/level_manager.h"
 #include "flow/play_state_manager.h"
 #include "level_builder.h"
+#include "platform/backends/backend_sets.h"
 #include "platform/input/input.h"
 #include "platform/kernel/engine.h"
 #include "platform/kernel/random.h"
@@ -119,7 +120,8 @@ Session Play(const fs::path& assets, int firstLevel, int levels, std::uint64_t s
   Session session;
   session.frames.reserve(static_cast<std::size_t>(frameBudget));
   {
-    Platform::Engine engine(Platform::EngineOptions{.assetsDir = assets, .headless = true});
+    Platform::Engine engine(Platform::EngineOptions{.assetsDir = assets},
+                            Platform::HeadlessBackends());
     auto bot = std::make_unique<Devtools::Autoplay>(Devtools::AutoplayOptions{
         .way = Devtools::AutoplayWay::Random, .levels = levels, .seed = seed});
     Devtools::Autoplay& player = *bot;

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "platform/backends/backend_sets.h"
 #include "platform/gui/button.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/gui_tweens.h"
@@ -80,7 +81,7 @@ struct Windows {
 };
 
 void BM_AnchorPosTweenPerFrame(benchmark::State& state) {
-  Engine engine(EngineOptions{.assetsDir = "."});
+  Engine engine(EngineOptions{.assetsDir = "."}, HeadlessBackends());
   Windows windows;
   auto frame = [&](int i) {
     Tweens::AnchorPos(*windows.bar, glm::vec2(static_cast<float>(i % 100), 0.0f), 0.1f);
@@ -102,7 +103,7 @@ void BM_AnchorPosTweenPerFrame(benchmark::State& state) {
 BENCHMARK(BM_AnchorPosTweenPerFrame);
 
 void BM_TapOnTheTopmostButton(benchmark::State& state) {
-  Engine engine(EngineOptions{.assetsDir = "."});
+  Engine engine(EngineOptions{.assetsDir = "."}, HeadlessBackends());
   Windows windows;
   int clicks = 0;
   windows.button->onClick.AddListener([&clicks] { ++clicks; });

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/backend_sets.h"
 #include "platform/kernel/engine.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
@@ -101,14 +102,8 @@ void AddAnchors(const json& node, glm::vec3 origin, float radius, int& count) {
   }
 }
 
-EngineOptions HeadlessOptions() {
-  EngineOptions options;
-  options.headless = true;
-  return options;
-}
-
 struct Workload {
-  Workload() : engine(HeadlessOptions()) {
+  Workload() : engine(EngineOptions{}, HeadlessBackends()) {
     const std::string file = std::string(QUORVEL_BENCH_ASSETS) + "/Levels/L5.json";
     std::ifstream in(file);
     if (!in) throw std::runtime_error("peer_workload_bench: cannot read " + file);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/backends/backend_sets.h"
 #include "platform/kernel/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/tween/tween_manager.h"
@@ -45,7 +46,7 @@ class Widget : public Component {
 // One walk frame: a 0.1 s anchored-position tween and a completion-carrying scale tween are
 // started, then the frame runs.
 void BM_TweenStartPerFrame(benchmark::State& state) {
-  Engine engine(EngineOptions{.assetsDir = "."});
+  Engine engine(EngineOptions{.assetsDir = "."}, HeadlessBackends());
   GameObject& object = GameObject::Create("Bar");
   Widget& widget = object.AddComponent<Widget>();
   int completions = 0;

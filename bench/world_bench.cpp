@@ -13,6 +13,7 @@
 
 #include "core/message/message_manager.h"
 #include "flow/play_state_manager.h"
+#include "platform/backends/backend_sets.h"
 #include "platform/kernel/engine.h"
 #include "platform/log/log.h"
 #include "platform/store/key_value_store.h"
@@ -68,7 +69,7 @@ void EmptyPool(Platform::Engine& engine) {
 
 void BuildItemWarm(benchmark::State& state, const fs::path& assets, int level) {
   Store store(level);
-  Platform::Engine engine(Options(assets));
+  Platform::Engine engine(Options(assets), Platform::HeadlessBackends());
   engine.LoadScene("Scenes/Main");
   Manager::SceneManager& scenes = Manager::SceneManager::Instance();
   scenes.BuildItem(Enum::Way::Fly);
@@ -83,7 +84,7 @@ void BuildItemWarm(benchmark::State& state, const fs::path& assets, int level) {
 // The first lay-out of a way with nothing pooled.
 void BuildItemCold(benchmark::State& state, const fs::path& assets, int level) {
   Store store(level);
-  Platform::Engine engine(Options(assets));
+  Platform::Engine engine(Options(assets), Platform::HeadlessBackends());
   engine.LoadScene("Scenes/Main");
   Manager::SceneManager& scenes = Manager::SceneManager::Instance();
   for (auto _ : state) {
@@ -96,7 +97,7 @@ void BuildItemCold(benchmark::State& state, const fs::path& assets, int level) {
 
 void InitSceneWarm(benchmark::State& state, const fs::path& assets, int level) {
   Store store(level);
-  Platform::Engine engine(Options(assets));
+  Platform::Engine engine(Options(assets), Platform::HeadlessBackends());
   engine.LoadScene("Scenes/Main");
   Manager::SceneManager& scenes = Manager::SceneManager::Instance();
   scenes.InitScene();
@@ -112,7 +113,7 @@ void InitSceneWarm(benchmark::State& state, const fs::path& assets, int level) {
 // A new level instance and its first lay-out with nothing pooled.
 void InitSceneCold(benchmark::State& state, const fs::path& assets, int level) {
   Store store(level);
-  Platform::Engine engine(Options(assets));
+  Platform::Engine engine(Options(assets), Platform::HeadlessBackends());
   engine.LoadScene("Scenes/Main");
   Manager::SceneManager& scenes = Manager::SceneManager::Instance();
   for (auto _ : state) {
@@ -129,7 +130,8 @@ void InitSceneCold(benchmark::State& state, const fs::path& assets, int level) {
 void LoadMainCold(benchmark::State& state, const fs::path& assets, int level) {
   for (auto _ : state) {
     Store store(level);
-    std::optional<Platform::Engine> engine(std::in_place, Options(assets));
+    std::optional<Platform::Engine> engine(std::in_place, Options(assets),
+                                           Platform::HeadlessBackends());
     const auto t0 = Clock::now();
     engine->LoadScene("Scenes/Main");
     state.SetIterationTime(Seconds(t0));

@@ -15,6 +15,7 @@
 
 #include "platform/assets/asset_error.h"
 #include "platform/assets/asset_store.h"
+#include "platform/backends/backend_sets.h"
 #include "platform/kernel/engine.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
@@ -39,7 +40,7 @@ struct Workspace {
     for (const char* source : {QUORVEL_FUZZ_ASSETS, QUORVEL_FUZZ_FIXTURES})
       fs::copy(source, root, fs::copy_options::recursive | fs::copy_options::skip_existing);
     Log::Configure({.console = false});
-    engine = std::make_unique<Engine>(EngineOptions{.assetsDir = root});
+    engine = std::make_unique<Engine>(EngineOptions{.assetsDir = root}, HeadlessBackends());
   }
   ~Workspace() {
     engine.reset();

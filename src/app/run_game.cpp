@@ -20,9 +20,9 @@
 #include "devtools/resident_memory.h"
 #include "devtools/run_summary.h"
 #include "devtools/session_checker.h"
+#include "platform/backends/backend_sets.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
-#include "platform/input/sdl_input.h"
 #include "platform/kernel/random.h"
 #include "platform/log/log.h"
 #include "platform/render/frame_image.h"
@@ -52,9 +52,8 @@ constexpr int kAutoplayFramesPerLevel = 30000;
 static_assert(std::int64_t{kAutoplayFramesPerLevel} * ProgramOptions::kMaxLevels <= INT_MAX,
               "the bot's whole budget must fit the frame counter");
 
-EngineOptions MakeEngineOptions(const ProgramOptions& options, const char* argv0, bool headless) {
+EngineOptions MakeEngineOptions(const ProgramOptions& options, const char* argv0) {
   return {.assetsDir = FindAssetsDir(options.assetsDir, argv0),
-          .headless = headless,
           .screenWidth = options.width,
           .screenHeight = options.height};
 }
@@ -81,13 +80,13 @@ class Session {
 
   ~Session() { StopObserving(); }
 
-  // Whether Install keeps the window's input (no replay or bot in its place).
+  // The back ends to start the engine on: `set`, with the replay or the bot in place of its
+  // input, wrapped for --record.
+  // Whether the person at the window plays (no bot, no replay in their place).
   bool TakesWindowInput() const { return !replay_ && options_.autoplay.empty(); }
 
-  // Before the scene loads: input source, recorder, trace.
-  void Install(Engine& engine, std::unique_ptr<InputSource> windowInput) {
-    Input& input = engine.Get<Input>();
-    std::unique_ptr<InputSource> source = std::move(windowInput);
+  EngineBackends WithInput(EngineBackends set, const fs::path& assetsDir) {
+    std::unique_ptr<InputSource> source = std::move(set.input);
     if (replay_) {
       auto scripted = std::make_unique<ScriptedInput>();
       for (const InputState& frame : replay_->frames) scripted->QueueFrame(frame);
@@ -106,19 +105,21 @@ class Session {
       source = std::move(bot);
     }
     if (!options_.recordFile.empty()) {
-      if (!source) source = std::make_unique<ScriptedInput>();
       auto recorder = std::make_unique<Devtools::InputRecorder>(
           options_.recordFile,
-          Devtools::InputRecordingHeader{
-              .seed = seed_,
-              .screenWidth = options_.width,
-              .screenHeight = options_.height,
-              .assetVersion = Devtools::AssetVersion(engine.options().assetsDir)});
+          Devtools::InputRecordingHeader{.seed = seed_,
+                                         .screenWidth = options_.width,
+                                         .screenHeight = options_.height,
+                                         .assetVersion = Devtools::AssetVersion(assetsDir)});
       recorder_ = recorder.get();
       source = std::make_unique<Devtools::RecordingInput>(std::move(source), std::move(recorder));
     }
-    if (source) input.SetSource(std::move(source));
+    set.input = std::move(source);
+    return set;
+  }
 
+  // Before the scene loads: trace, summary and session checks.
+  void Install(Engine& engine) {
     if (!options_.traceFile.empty())
       trace_ = std::make_unique<Devtools::MessageTrace>(
           options_.traceFile, [&engine] { return engine.clock().frameCount(); });
@@ -231,8 +232,9 @@ class Session {
 };
 
 int RunHeadless(const ProgramOptions& options, const char* argv0, Session& session) {
-  Engine engine(MakeEngineOptions(options, argv0, true));
-  session.Install(engine, nullptr);
+  const EngineOptions engineOptions = MakeEngineOptions(options, argv0);
+  Engine engine(engineOptions, session.WithInput(HeadlessBackends(), engineOptions.assetsDir));
+  session.Install(engine);
   engine.LoadScene("Scenes/Main");
   const int frames = session.FrameBudget(kUnwatchedFrames);
   int stepped = 0;
@@ -282,34 +284,16 @@ std::string DescribeLatency(const EventLatency& latency) {
                      latency.maxMs(), latency.count());
 }
 
-// Hands the window's events to the input source for as long as the engine holding it lives.
-class WindowEvents {
- public:
-  WindowEvents(Window& window, SdlInput& input)
-      : window_(window),
-        id_(window.AddEventListener([&input](const SDL_Event& event) { input.Queue(event); })) {}
-  ~WindowEvents() { window_.RemoveEventListener(id_); }
-  WindowEvents(const WindowEvents&) = delete;
-  WindowEvents& operator=(const WindowEvents&) = delete;
-
- private:
-  Window& window_;
-  int id_;
-};
-
 int RunRendered(const ProgramOptions& options, const char* argv0, Window& window,
                 Session& session) {
-  Engine engine(MakeEngineOptions(options, argv0, false));
-  std::unique_ptr<SdlInput> windowInput;
-  std::optional<WindowEvents> events;
-  if (!window.offscreen() && session.TakesWindowInput()) {
-    windowInput = std::make_unique<SdlInput>(
-        [&window](const glm::vec2& p) { return window.PointerToScreen(p); },
-        [&window](std::uint32_t) { return glm::vec2(window.windowSize()); });
-    events.emplace(window, *windowInput);
-  }
-  SdlInput* eventInput = windowInput.get();  // owned by the engine's input from here
-  session.Install(engine, std::move(windowInput));
+  const EngineOptions engineOptions = MakeEngineOptions(options, argv0);
+  EngineBackends backends = WindowBackends(window);
+  // The window's own input survives WithInput only when nobody plays in the person's place.
+  auto* windowInput = dynamic_cast<WindowEventInput*>(backends.input.get());
+  SdlInput* eventInput =
+      windowInput && session.TakesWindowInput() ? &windowInput->events() : nullptr;
+  Engine engine(engineOptions, session.WithInput(std::move(backends), engineOptions.assetsDir));
+  session.Install(engine);
   engine.LoadScene("Scenes/Main");
   // Offscreen nobody watches in real time: step the fixed frame, as fast as it renders.
   const int frames = session.FrameBudget(window.offscreen() ? kUnwatchedFrames : 0);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/backends/backend_sets.h"
+
 namespace Quorvel::Testing {
 
 std::filesystem::path AssetsDir() { return QUORVEL_TEST_ASSETS; }
@@ -11,7 +13,8 @@ void EngineTest::SetUp() { RestartWith(AssetsDir()); }
 
 void EngineTest::RestartWith(const std::filesystem::path& assets) {
   engine_.reset();
-  engine_ = std::make_unique<Platform::Engine>(Platform::EngineOptions{.assetsDir = assets});
+  engine_ = std::make_unique<Platform::Engine>(Platform::EngineOptions{.assetsDir = assets},
+                                               Platform::HeadlessBackends());
 }
 
 TempDir::TempDir() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/assets/asset_store.h"
+#include "platform/backends/backend_sets.h"
 #include "platform/kernel/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_image.h"
@@ -67,8 +68,8 @@ void BuildIcon(Engine& engine) {
 
 void Render(const std::filesystem::path& assets, int size, const std::filesystem::path& file) {
   Window window(WindowOptions{.width = size, .height = size, .offscreen = true});
-  Engine engine(EngineOptions{
-      .assetsDir = assets, .headless = false, .screenWidth = size, .screenHeight = size});
+  Engine engine(EngineOptions{.assetsDir = assets, .screenWidth = size, .screenHeight = size},
+                WindowBackends(window));
   BuildIcon(engine);
   engine.StepFixed();
   FrameImage image;

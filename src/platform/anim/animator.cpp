@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/backends/engine_backends.h"
 #include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
@@ -28,8 +29,8 @@ void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
     }
 }
 
-bool Animator::SteppedIn(const Engine& engine) const {
-  if (!visualOnly || !engine.options().headless) return true;
+bool Animator::SteppedIn(bool framesShown) const {
+  if (!visualOnly || framesShown) return true;
   if (controller_)
     for (const AnimationClip& clip : controller_->clips)
       if (!clip.events.empty()) return true;
@@ -219,8 +220,11 @@ void Animator::Advance(float seconds) {
 
 // The system.
 
+AnimatorSystem::AnimatorSystem(Engine& engine, EngineBackends& backends)
+    : engine_(engine), framesShown_(backends.window != nullptr) {}
+
 void AnimatorSystem::Add(Animator& animator) {
-  if (animator.listed_ || !animator.SteppedIn(engine_)) return;
+  if (animator.listed_ || !animator.SteppedIn(framesShown_)) return;
   animator.listed_ = true;
   animators_.emplace_back(&animator);
   ++count_;

@@ -51,8 +51,9 @@ class Animator final : public Component {
   // One step of `seconds` (the animator system calls it every frame).
   void Advance(float seconds);
 
-  // Whether the animator system steps it in `engine` (see "visualOnly" above).
-  bool SteppedIn(const Engine& engine) const;
+  // Whether the animator system steps it, when frames are or are not shown (see "visualOnly"
+  // above).
+  bool SteppedIn(bool framesShown) const;
 
   bool visualOnly = false;
 
@@ -86,10 +87,10 @@ class Animator final : public Component {
 };
 
 // Advances the enabled animators (only those: they join and leave as they are enabled),
-// except the visual-only ones of a headless engine.
+// except the visual-only ones of an engine that shows its frames in no window.
 class AnimatorSystem final : public EngineSystem {
  public:
-  explicit AnimatorSystem(Engine& engine) : engine_(engine) {}
+  AnimatorSystem(Engine& engine, EngineBackends& backends);
   void Step(FramePhase phase) override;
 
   void Add(Animator& animator);
@@ -98,6 +99,7 @@ class AnimatorSystem final : public EngineSystem {
 
  private:
   Engine& engine_;
+  bool framesShown_;
   std::vector<Ref<Animator>> animators_;  // removed ones are emptied, then compacted
   std::size_t count_ = 0;
   bool stepping_ = false;

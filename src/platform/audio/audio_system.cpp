@@ -1,25 +1,14 @@
 #include "platform/audio/audio_system.h"
 
-#include <exception>
-
-#include "platform/audio/sdl_audio_backend.h"
+#include "platform/backends/engine_backends.h"
 #include "platform/kernel/system_registry.h"
-#include "platform/log/log.h"
 
 namespace Quorvel::Platform {
 
 QUORVEL_ENGINE_SYSTEM(AudioSystem, 65);
 
-AudioSystem::AudioSystem(Engine& engine) {
-  if (!engine.options().headless) {
-    try {
-      backend_ = std::make_unique<SdlAudioBackend>();
-    } catch (const std::exception& e) {
-      Log::Warning(std::string(e.what()) + "; playing without sound");
-    }
-  }
-  if (!backend_) backend_ = std::make_unique<RecordingAudioBackend>();
-}
+AudioSystem::AudioSystem(Engine&, EngineBackends& backends)
+    : backend_(TakeBackend(backends.audio, "audio")) {}
 
 AudioSystem::~AudioSystem() = default;
 

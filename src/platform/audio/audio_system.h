@@ -1,8 +1,7 @@
 #pragma once
-// AudioSystem: the engine's sound. Headless engines (tests, benchmarks, replays) get the
-// silent recording back end; rendering ones open the sound card through SDL and fall back to
-// the silent back end, with one warning, when there is none. Reached as
-// Engine::Current().Get<AudioSystem>().
+// AudioSystem: the engine's sound, played by the back end the engine was given: the sound
+// card through SDL, or the silent recording back end (headless runs, tests, benchmarks,
+// replays, and a window without a sound card). Reached as Engine::Current().Get<AudioSystem>().
 
 #include <memory>
 
@@ -13,7 +12,8 @@ namespace Quorvel::Platform {
 
 class AudioSystem final : public EngineSystem {
  public:
-  explicit AudioSystem(Engine& engine);
+  // Takes the sound back end of `backends` (throws std::logic_error when there is none).
+  AudioSystem(Engine& engine, EngineBackends& backends);
   ~AudioSystem() override;
   void Step(FramePhase) override {}
 

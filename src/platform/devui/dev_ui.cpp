@@ -5,6 +5,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "platform/backends/engine_backends.h"
 #include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
 #include "platform/shell/window.h"
@@ -14,8 +15,8 @@ namespace Quorvel::Platform {
 // Before the pause control (150), which puts its overlay here.
 QUORVEL_ENGINE_SYSTEM(DevUi, 140);
 
-DevUi::DevUi(Engine& engine) {
-  Window* window = engine.options().headless ? nullptr : Window::CurrentOrNull();
+DevUi::DevUi(Engine&, EngineBackends& backends) {
+  Window* window = backends.window;
   if (!window || window->offscreen()) return;
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();

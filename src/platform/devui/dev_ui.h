@@ -19,7 +19,8 @@ class Window;
 
 class DevUi final : public EngineSystem {
  public:
-  explicit DevUi(Engine& engine);
+  // Opens on the window of `backends`, when there is one and it is not offscreen.
+  DevUi(Engine& engine, EngineBackends& backends);
   ~DevUi() override;
   void Step(FramePhase) override {}
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/haptics/recording_haptics.h"
-#include "platform/haptics/sdl_rumble_haptics.h"
+#include "platform/backends/engine_backends.h"
 #include "platform/kernel/system_registry.h"
 
 namespace Quorvel::Platform {
@@ -41,12 +40,8 @@ const char* HapticPulseName(HapticPulse pulse) {
   return "?";
 }
 
-Haptics::Haptics(Engine& engine) {
-  if (engine.options().headless)
-    backend_ = std::make_unique<RecordingHaptics>();
-  else
-    backend_ = std::make_unique<SdlRumbleHaptics>();
-}
+Haptics::Haptics(Engine&, EngineBackends& backends)
+    : backend_(TakeBackend(backends.haptics, "haptics")) {}
 
 Haptics::~Haptics() = default;
 

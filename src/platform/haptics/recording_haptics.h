@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/haptics/haptics.h"
+#include "platform/haptics/haptics_backend.h"
 
 namespace Quorvel::Platform {
 

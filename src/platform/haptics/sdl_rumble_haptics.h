@@ -25,7 +25,7 @@
 
 #include <memory>
 
-#include "platform/haptics/haptics.h"
+#include "platform/haptics/haptics_backend.h"
 
 struct _SDL_GameController;
 

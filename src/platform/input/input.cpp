@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/backends/engine_backends.h"
 #include "platform/input/scripted_input.h"
 #include "platform/kernel/screen.h"
 #include "platform/kernel/system_registry.h"
 
 namespace Quorvel::Platform {
 
-Input::Input(Engine& engine) : engine_(engine), source_(std::make_unique<ScriptedInput>()) {}
+Input::Input(Engine& engine, EngineBackends& backends)
+    : engine_(engine), source_(TakeBackend(backends.input, "input")) {}
 Input::~Input() = default;
 
 void Input::Step(FramePhase) {

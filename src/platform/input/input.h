@@ -12,8 +12,9 @@
 // accessors report the pointer while it is held and the finger otherwise, so whatever turns a
 // swipe into movement treats both alike.
 //
-// Headless runs (tests, the autoplay bot, replays) use the ScriptedInput source, which is
-// the default; the windowed program installs an SdlInput.
+// The source is the engine's input back end: ScriptedInput in headless runs and tests, the
+// window's SdlInput when a person plays, the autoplay bot or a replay (a ScriptedInput fed
+// the recorded frames) when the program picks those. SetSource replaces it.
 
 #include <memory>
 
@@ -29,7 +30,8 @@ enum class InputDevice { Pointer, Keyboard, Gamepad };
 
 class Input final : public EngineSystem {
  public:
-  explicit Input(Engine& engine);
+  // Takes the input source of `backends` (throws std::logic_error when there is none).
+  Input(Engine& engine, EngineBackends& backends);
   ~Input() override;
   void Step(FramePhase phase) override;
 

@@ -10,22 +10,30 @@ namespace {
 Engine* gCurrent = nullptr;
 }
 
-Engine::Engine(EngineOptions options)
+Engine::Engine(EngineOptions options, EngineBackends&& backends)
     : options_(std::move(options)),
       assets_(std::make_unique<AssetStore>(options_.assetsDir)),
       scene_(std::make_unique<Scene>(true)),
       previous_(gCurrent) {
   scene_->MakeActive();
   gCurrent = this;
-  if (options_.registeredSystems) {
-    std::vector<SystemRegistration> registered = SystemRegistry::All();
-    std::stable_sort(registered.begin(), registered.end(),
-                     [](const auto& a, const auto& b) { return a.order < b.order; });
-    for (const SystemRegistration& r : registered) AddSystemErased(r.type, r.make(*this), r.phases);
+  if (!options_.registeredSystems) return;
+  std::vector<SystemRegistration> registered = SystemRegistry::All();
+  std::stable_sort(registered.begin(), registered.end(),
+                   [](const auto& a, const auto& b) { return a.order < b.order; });
+  try {
+    for (const SystemRegistration& r : registered)
+      AddSystemErased(r.type, r.make(*this, backends), r.phases);
+  } catch (...) {
+    // No destructor runs for an engine that failed to start: undo what it did.
+    ShutDown();
+    throw;
   }
 }
 
-Engine::~Engine() {
+Engine::~Engine() { ShutDown(); }
+
+void Engine::ShutDown() {
   scene_.reset();
   assets_.reset();
   phaseOrder_.clear();

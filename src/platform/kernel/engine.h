@@ -21,6 +21,11 @@
 //
 // Systems are the engine's services (physics world, tween manager, input, renderer...). Each
 // registers for the phases it needs and is found by type with Get<T>().
+//
+// The back ends under the systems (renderer, sound, haptics, input source, physics) are the
+// program's choice, not the engine's: it hands a set of them to the constructor
+// (EngineBackends, platform/backends/engine_backends.h) and each system takes its own as it
+// starts. Headless is just a set that draws nothing, plays nothing and shows no window.
 
 #include <filesystem>
 #include <memory>
@@ -37,6 +42,7 @@ namespace Quorvel::Platform {
 
 class AssetStore;
 class Engine;
+struct EngineBackends;
 
 enum class FramePhase { Input, Physics, Animation, Render, EndOfFrame };
 
@@ -49,7 +55,6 @@ class EngineSystem {
 struct EngineOptions {
   std::filesystem::path assetsDir;  // the asset folder, already resolved
   float fixedStep = 1.0f / 60.0f;   // frame length of StepFixed()
-  bool headless = true;             // no window, no GL: systems pick their null back ends
   int screenWidth = 1080;           // pixels
   int screenHeight = 1920;
   // Start the systems registered with QUORVEL_ENGINE_SYSTEM (see system_registry.h).
@@ -58,7 +63,8 @@ struct EngineOptions {
 
 class Engine {
  public:
-  explicit Engine(EngineOptions options);
+  // The systems move the back ends they use out of `backends`; what none takes stays there.
+  Engine(EngineOptions options, EngineBackends&& backends);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -126,6 +132,8 @@ class Engine {
   void AddSystemErased(std::type_index type, std::unique_ptr<EngineSystem> system,
                        const std::vector<FramePhase>& phases);
   void RunPhase(FramePhase phase);
+  // The world, then the systems, last made first; the engine before this one runs again.
+  void ShutDown();
   // Phases 1 to 6 and, unless paused, 9; false when the frame was a paused one.
   bool Simulate(float unscaledSeconds);
 

@@ -5,11 +5,13 @@
 //
 // The engine makes them in ascending `order` when it starts (after its scene and asset
 // store exist) and runs each in its phases, in that same order. A system type T is made
-// with T(Engine&).
+// with T(Engine&, EngineBackends&) when it takes a back end from the engine's set, else with
+// T(Engine&).
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -21,7 +23,7 @@ struct SystemRegistration {
   int order;
   std::type_index type;
   std::vector<FramePhase> phases;
-  std::function<std::unique_ptr<EngineSystem>(Engine&)> make;
+  std::function<std::unique_ptr<EngineSystem>(Engine&, EngineBackends&)> make;
 };
 
 class SystemRegistry {
@@ -31,7 +33,12 @@ class SystemRegistry {
   template <class T>
   static bool Register(int order, std::initializer_list<FramePhase> phases) {
     All().push_back({order, std::type_index(typeid(T)), phases,
-                     [](Engine& engine) { return std::make_unique<T>(engine); }});
+                     [](Engine& engine, EngineBackends& backends) -> std::unique_ptr<EngineSystem> {
+                       if constexpr (std::is_constructible_v<T, Engine&, EngineBackends&>)
+                         return std::make_unique<T>(engine, backends);
+                       else
+                         return std::make_unique<T>(engine);
+                     }});
     return true;
   }
 };

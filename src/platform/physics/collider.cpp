@@ -1,8 +1,9 @@
 #include "platform/physics/collider.h"
 
 #include "platform/kernel/engine.h"
-#include "platform/physics/bullet_body.h"
+#include "platform/physics/physics_backend.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/scene/game_object.h"
 
 namespace Quorvel::Platform {

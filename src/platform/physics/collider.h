@@ -15,23 +15,15 @@
 #include <glm/glm.hpp>
 #include <memory>
 
+#include "platform/physics/collider_shape.h"
 #include "platform/scene/component.h"
+#include "platform/scene/ref.h"
 
 namespace Quorvel::Platform {
 
+class PhysicsVolume;
 class PhysicsWorld;
 class Rigidbody;
-struct ColliderBody;
-
-// The volume in the collider's own space, before the object's scale.
-struct ColliderShape {
-  enum class Kind { Box, Sphere, Capsule };
-  Kind kind = Kind::Sphere;
-  glm::vec3 size{1.0f};  // box: full edge lengths
-  float radius = 0.5f;   // sphere, capsule
-  float height = 2.0f;   // capsule: total height along local y, caps included
-  friend bool operator==(const ColliderShape&, const ColliderShape&) = default;
-};
 
 class Collider : public Component {
  public:
@@ -72,7 +64,10 @@ class Collider : public Component {
   // Set by the world while this collider is in it; the world outlives the scene.
   PhysicsWorld* world_ = nullptr;
   std::uint32_t slot_ = UINT32_MAX;
-  std::unique_ptr<ColliderBody> body_;
+  std::unique_ptr<PhysicsVolume>
+      volume_;                    // made by the world's back end, kept for the next enabling
+  Ref<Rigidbody> worldBody_;      // the body the world joined it to, empty: static
+  std::uint32_t quietSteps_ = 0;  // steps without a move, for static colliders
 };
 
 }  // namespace Quorvel::Platform

@@ -6,18 +6,18 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/backends/engine_backends.h"
 #include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
-#include "platform/physics/bullet_body.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_backend.h"
+#include "platform/physics/rigidbody.h"
 
 namespace Quorvel::Platform {
 namespace {
 
 // Closer than this counts as touching (contacts are kept a little beyond the surface).
-constexpr btScalar kContactSlop = 1e-3f;
-// Bottom-up threshold of the broadphase rebuild: Bullet's default of 128 takes tens of
-// milliseconds for a few thousand volumes, 16 gives trees that query as fast in a fraction.
-constexpr int kRebuildBottomUpThreshold = 16;
+constexpr float kContactSlop = 1e-3f;
 // A static collider that has not moved for this many steps rests: it is no longer checked
 // every step (reading thousands of scattered transforms would cost more than the broadphase).
 constexpr std::uint32_t kSettleSteps = 30;
@@ -25,10 +25,7 @@ constexpr std::uint32_t kSettleSteps = 30;
 // after it settled is still picked up (within resting / kSweepPerStep steps).
 constexpr std::size_t kSweepPerStep = 128;
 
-btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-
-std::uint64_t Key(const Collider& c) {
+std::uint64_t Key(const Object& c) {
   return (std::uint64_t{c.id().index} << 32) | c.id().generation;
 }
 
@@ -42,49 +39,6 @@ PairKey MakeKey(const Collider& x, const Collider& y) {
   const std::uint64_t kx = Key(x), ky = Key(y);
   return kx < ky ? PairKey{kx, ky} : PairKey{ky, kx};
 }
-
-Collider& ColliderOf(const btCollisionObject* object) {
-  return *static_cast<Collider*>(object->getUserPointer());
-}
-
-std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s) {
-  switch (s.kind) {
-    case ColliderShape::Kind::Box:
-      return std::make_unique<btBoxShape>(ToBt(s.size * 0.5f));
-    case ColliderShape::Kind::Sphere:
-      return std::make_unique<btSphereShape>(s.radius);
-    case ColliderShape::Kind::Capsule:
-      return std::make_unique<btCapsuleShape>(s.radius, s.height - 2 * s.radius);
-  }
-  throw std::logic_error("unknown collider shape");
-}
-
-// Bullet scales spheres uniformly and capsules by their radius across and length along y.
-btVector3 ShapeScaling(ColliderShape::Kind kind, const glm::vec3& scale) {
-  switch (kind) {
-    case ColliderShape::Kind::Sphere: {
-      const float m = std::max({scale.x, scale.y, scale.z});
-      return {m, m, m};
-    }
-    case ColliderShape::Kind::Capsule: {
-      const float across = std::max(scale.x, scale.z);
-      return {across, scale.y, across};
-    }
-    case ColliderShape::Kind::Box:
-      break;
-  }
-  return ToBt(scale);
-}
-
-// Ray hits on solid colliders only.
-struct SolidRayCallback final : btCollisionWorld::ClosestRayResultCallback {
-  using ClosestRayResultCallback::ClosestRayResultCallback;
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
-    return ClosestRayResultCallback::needsCollision(proxy);
-  }
-};
 
 bool Live(const Collider* c) { return c && c->isActiveAndEnabled(); }
 
@@ -123,28 +77,7 @@ struct PhysicsWorld::Impl {
     glm::vec3 normalOnB;
   };
 
-  // Colliders that share a body are one solid thing: they never touch each other.
-  struct SameBodyFilter final : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-          !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-        return false;
-      const Rigidbody* a = BodyOf(p0);
-      return !a || a != BodyOf(p1);
-    }
-    static const Rigidbody* BodyOf(const btBroadphaseProxy* proxy) {
-      return ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))
-          .body_->body.get();
-    }
-  };
-
-  explicit Impl(Engine& e) : engine(e) {
-    world.setForceUpdateAllAabbs(false);
-    // Bullet re-optimises 1% of the static tree every step for a while after any volume
-    // settles into it; with pooled volumes settling all the time that never stops. One pass
-    // per step, and a rebuild after each level (OptimizeBroadphase), keep it balanced.
-    broadphase.m_fupdates = 0;
-    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&sameBodyFilter);
+  Impl(Engine& e, std::unique_ptr<PhysicsBackend> b) : engine(e), backend(std::move(b)) {
     entries.reserve(1024);
     moved.reserve(256);
   }
@@ -152,7 +85,7 @@ struct PhysicsWorld::Impl {
   ~Impl() {
     for (const Entry& e : entries) {
       Collider* c = e.collider;
-      world.removeCollisionObject(&c->body_->object);
+      backend->Remove(*c->volume_);
       c->world_ = nullptr;
       c->slot_ = UINT32_MAX;
     }
@@ -167,49 +100,25 @@ struct PhysicsWorld::Impl {
     return body && body->world_ ? body : nullptr;
   }
 
-  static bool IsFalling(const ColliderBody& b) {
-    const Rigidbody* body = b.body.get();
+  static bool IsFalling(const Collider& c) {
+    const Rigidbody* body = c.worldBody_.get();
     return body && !body->isKinematic;
   }
 
   // Shape, scale and pose from the collider and its transform.
-  void Sync(Collider& c) {
-    ColliderBody& b = *c.body_;
+  static VolumePlacement PlacementOf(Collider& c) {
     Transform& t = c.transform();
-    const ColliderShape shape = c.shape();
-    if (!b.shape || shape != b.builtShape) {
-      b.shape = MakeShape(shape);
-      b.builtShape = shape;
-      b.builtScale = glm::vec3(0.0f);
-      b.object.setCollisionShape(b.shape.get());
-      if (b.object.getBroadphaseHandle())
-        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b.object.getBroadphaseHandle(),
-                                                                  &dispatcher);
-    }
-    const glm::vec3 scale = glm::abs(t.lossyScale());
-    if (scale != b.builtScale) {
-      b.shape->setLocalScaling(ShapeScaling(shape.kind, scale));
-      b.builtScale = scale;
-    }
-    const glm::quat r = t.rotation();
-    b.object.setWorldTransform(
-        btTransform(btQuaternion(r.x, r.y, r.z, r.w), ToBt(t.TransformPoint(c.center()))));
+    return {.shape = c.shape(),
+            .scale = glm::abs(t.lossyScale()),
+            .position = t.TransformPoint(c.center()),
+            .rotation = t.rotation()};
   }
 
   void Insert(Collider& c) {
-    ColliderBody& b = *c.body_;
-    b.body = BodyOf(c);
-    Sync(c);
-    int flags =
-        b.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-    if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    b.object.setCollisionFlags(flags);
-    // Static volumes sleep: the world never revisits them unless they move.
-    b.object.forceActivationState(b.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    const int group = b.body ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::StaticFilter;
-    const int mask = b.body ? btBroadphaseProxy::AllFilter
-                            : btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
-    world.addCollisionObject(&b.object, group, mask);
+    Rigidbody* body = BodyOf(c);
+    c.worldBody_ = body;
+    const VolumeRole role{.trigger = c.isTrigger(), .body = body ? Key(*body) : 0};
+    backend->Insert(*c.volume_, PlacementOf(c), role);
   }
 
   void MoveBy(Rigidbody& body, const glm::vec3& offset, const glm::vec3& normal) {
@@ -238,7 +147,7 @@ struct PhysicsWorld::Impl {
     Place(j, a);
   }
   void Watch(Collider& c) {
-    c.body_->quietSteps = 0;
+    c.quietSteps_ = 0;
     if (c.slot_ < watched) return;
     SwapEntries(c.slot_, watched);
     ++watched;
@@ -267,8 +176,7 @@ struct PhysicsWorld::Impl {
   }
 
   void SyncOne(const Entry& e) {
-    Sync(*e.collider);
-    world.updateSingleAabb(&e.collider->body_->object);
+    backend->Move(*e.collider->volume_, PlacementOf(*e.collider));
     moved.push_back(e.transform);
   }
 
@@ -276,11 +184,11 @@ struct PhysicsWorld::Impl {
     moved.clear();
     for (std::size_t i = 0; i < watched;) {
       const Entry e = entries[i];
-      ColliderBody& b = *e.collider->body_;
+      Collider& c = *e.collider;
       if (e.transform->hasChanged) {
         SyncOne(e);
-        b.quietSteps = 0;
-      } else if (!b.body && ++b.quietSteps >= kSettleSteps) {
+        c.quietSteps_ = 0;
+      } else if (!c.worldBody_ && ++c.quietSteps_ >= kSettleSteps) {
         --watched;
         SwapEntries(i, watched);  // the entry moved to i is looked at next
         continue;
@@ -302,58 +210,30 @@ struct PhysicsWorld::Impl {
     for (Transform* t : moved) t->hasChanged = false;
   }
 
-  void Detect() {
-    world.computeOverlappingPairs();
-    dispatcher.dispatchAllCollisionPairs(broadphase.getOverlappingPairCache(),
-                                         world.getDispatchInfo(), &dispatcher);
-    if (rebuildIn >= 0 && rebuildIn-- == 0) {
-      broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET].optimizeTopDown(kRebuildBottomUpThreshold);
-      broadphase.m_sets[btDbvtBroadphase::FIXED_SET].optimizeTopDown(kRebuildBottomUpThreshold);
-      broadphase.m_fixedleft = 0;  // nothing left for the incremental pass to do
-    }
-  }
-
   // Pushes falling bodies out of solid colliders and stops their motion into them.
   void Resolve() {
-    const int count = dispatcher.getNumManifolds();
-    for (int i = 0; i < count; ++i) {
-      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-      if (m->getNumContacts() == 0) continue;
-      Collider& ca = ColliderOf(m->getBody0());
-      Collider& cb = ColliderOf(m->getBody1());
+    for (const VolumeContact& contact : backend->contacts()) {
+      Collider& ca = *contact.a;
+      Collider& cb = *contact.b;
       if (ca.isTrigger() || cb.isTrigger()) continue;
-      const bool fallA = IsFalling(*ca.body_), fallB = IsFalling(*cb.body_);
+      const bool fallA = IsFalling(ca), fallB = IsFalling(cb);
       if (!fallA && !fallB) continue;
-      int deepest = 0;
-      for (int j = 1; j < m->getNumContacts(); ++j)
-        if (m->getContactPoint(j).getDistance() < m->getContactPoint(deepest).getDistance())
-          deepest = j;
-      const btManifoldPoint& p = m->getContactPoint(deepest);
-      if (p.getDistance() >= 0) continue;
-      const glm::vec3 n = ToGlm(p.m_normalWorldOnB);  // from b towards a
-      const float depth = -p.getDistance() * (fallA && fallB ? 0.5f : 1.0f);
-      if (fallA) MoveBy(*ca.body_->body, n * depth, n);
-      if (fallB) MoveBy(*cb.body_->body, -n * depth, -n);
+      if (contact.distance >= 0) continue;
+      const glm::vec3 n = contact.normalOnB;  // from b towards a
+      const float depth = -contact.distance * (fallA && fallB ? 0.5f : 1.0f);
+      if (fallA) MoveBy(*ca.worldBody_, n * depth, n);
+      if (fallB) MoveBy(*cb.worldBody_, -n * depth, -n);
     }
   }
 
   void CollectEnters() {
     current.clear();
-    const int count = dispatcher.getNumManifolds();
-    for (int i = 0; i < count; ++i) {
-      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-      int nearest = -1;
-      for (int j = 0; j < m->getNumContacts(); ++j)
-        if (nearest < 0 ||
-            m->getContactPoint(j).getDistance() < m->getContactPoint(nearest).getDistance())
-          nearest = j;
-      if (nearest < 0 || m->getContactPoint(nearest).getDistance() >= kContactSlop) continue;
-      Collider& ca = ColliderOf(m->getBody0());
-      Collider& cb = ColliderOf(m->getBody1());
-      if (!ca.body_->body && !cb.body_->body) continue;  // static pairs raise nothing
-      const btManifoldPoint& p = m->getContactPoint(nearest);
-      current.push_back(
-          {MakeKey(ca, cb), &ca, &cb, ToGlm(p.getPositionWorldOnB()), ToGlm(p.m_normalWorldOnB)});
+    for (const VolumeContact& contact : backend->contacts()) {
+      if (contact.distance >= kContactSlop) continue;
+      Collider& ca = *contact.a;
+      Collider& cb = *contact.b;
+      if (!ca.worldBody_ && !cb.worldBody_) continue;  // static pairs raise nothing
+      current.push_back({MakeKey(ca, cb), &ca, &cb, contact.pointOnB, contact.normalOnB});
     }
     std::sort(current.begin(), current.end(),
               [](const Contact& x, const Contact& y) { return x.key < y.key; });
@@ -386,8 +266,8 @@ struct PhysicsWorld::Impl {
         });
         continue;
       }
-      const glm::vec3 va = a->body_->body ? a->body_->body->velocity : glm::vec3(0.0f);
-      const glm::vec3 vb = b->body_->body ? b->body_->body->velocity : glm::vec3(0.0f);
+      const glm::vec3 va = a->worldBody_ ? a->worldBody_->velocity : glm::vec3(0.0f);
+      const glm::vec3 vb = b->worldBody_ ? b->worldBody_->velocity : glm::vec3(0.0f);
       const Collision forA{e.b, e.point, e.normalOnB, va - vb};
       const Collision forB{e.a, e.point, -e.normalOnB, vb - va};
       SendToComponents(a->gameObject(), "OnCollisionEnter", [&](Component& c) {
@@ -407,8 +287,8 @@ struct PhysicsWorld::Impl {
   }
 
   Engine& engine;
+  std::unique_ptr<PhysicsBackend> backend;
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
-  int rebuildIn = -1;  // steps until the broadphase is rebuilt; -1: none asked for
 
   std::vector<Entry> entries;
   std::size_t watched = 0;
@@ -418,16 +298,10 @@ struct PhysicsWorld::Impl {
   std::vector<PairKey> previous;  // sorted: pairs touching at the end of the last step
   std::vector<Contact> current;
   std::vector<Event> events;
-
-  // Declared last so that the world goes first.
-  SameBodyFilter sameBodyFilter;
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btCollisionWorld world{&dispatcher, &broadphase, &config};
 };
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+PhysicsWorld::PhysicsWorld(Engine& engine, EngineBackends& backends)
+    : impl_(std::make_unique<Impl>(engine, TakeBackend(backends.physics, "physics"))) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Step(FramePhase) {
@@ -435,7 +309,7 @@ void PhysicsWorld::Step(FramePhase) {
   if (dt <= 0) return;
   impl_->Integrate(dt);
   impl_->SyncMoved();
-  impl_->Detect();
+  impl_->backend->FindContacts();
   impl_->Resolve();
   impl_->CollectEnters();
   impl_->SendEvents();
@@ -451,32 +325,27 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
     throw std::invalid_argument("PhysicsWorld::Raycast: the direction is zero");
   const float reach = std::isinf(maxDistance) ? kUnlimitedRayLength : maxDistance;
   if (!(reach > 0)) return std::nullopt;
-  const btVector3 from = ToBt(origin);
-  const btVector3 to = ToBt(origin + direction / length * reach);
-  SolidRayCallback callback(from, to);
-  impl_->world.rayTest(from, to, callback);
-  if (!callback.hasHit()) return std::nullopt;
+  const std::optional<VolumeRayHit> ray =
+      impl_->backend->RayCast(origin, origin + direction / length * reach);
+  if (!ray) return std::nullopt;
   RaycastHit hit;
-  hit.collider = Ref<Collider>(ColliderOf(callback.m_collisionObject));
-  hit.distance = callback.m_closestHitFraction * reach;
-  hit.point = ToGlm(callback.m_hitPointWorld);
-  hit.normal = ToGlm(callback.m_hitNormalWorld);
+  hit.collider = Ref<Collider>(*ray->collider);
+  hit.distance = ray->fraction * reach;
+  hit.point = ray->point;
+  hit.normal = ray->normal;
   return hit;
 }
 
-void PhysicsWorld::OptimizeBroadphase() {
-  // New volumes enter the broadphase's moving set and settle into its static set over a few
-  // passes; the rebuild waits for them.
-  impl_->rebuildIn = btDbvtBroadphase::STAGECOUNT + 1;
-}
+void PhysicsWorld::OptimizeBroadphase() { impl_->backend->OptimizeBroadphase(); }
+
+PhysicsBackend& PhysicsWorld::backend() { return *impl_->backend; }
 
 std::size_t PhysicsWorld::colliderCount() const { return impl_->entries.size(); }
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
 void PhysicsWorld::Add(Collider& c) {
   if (c.world_) return;
-  if (!c.body_) c.body_ = std::make_unique<ColliderBody>();  // kept for the next enabling
-  c.body_->object.setUserPointer(&c);
+  if (!c.volume_) c.volume_ = impl_->backend->MakeVolume(c);  // kept for the next enabling
   impl_->Insert(c);
   c.world_ = this;
   impl_->Append(c);
@@ -484,8 +353,8 @@ void PhysicsWorld::Add(Collider& c) {
 
 void PhysicsWorld::Remove(Collider& c) {
   if (c.world_ != this) return;
-  impl_->world.removeCollisionObject(&c.body_->object);
-  c.body_->body = nullptr;
+  impl_->backend->Remove(*c.volume_);
+  c.worldBody_ = nullptr;
   impl_->Erase(c);
   c.world_ = nullptr;
   c.slot_ = UINT32_MAX;
@@ -495,13 +364,13 @@ void PhysicsWorld::Remove(Collider& c) {
 
 void PhysicsWorld::Refresh(Collider& c) {
   if (c.world_ != this) return;
-  impl_->world.removeCollisionObject(&c.body_->object);
+  impl_->backend->Remove(*c.volume_);
   impl_->Insert(c);
   impl_->WatchWithSiblings(c);
 }
 
 void PhysicsWorld::Reattach(Collider& c) {
-  if (c.world_ != this || impl_->BodyOf(c) == c.body_->body.get()) return;
+  if (c.world_ != this || impl_->BodyOf(c) == c.worldBody_.get()) return;
   Refresh(c);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// PhysicsWorld: the engine's collision world on Bullet. Each frame (FramePhase::Physics, by
-// scaled time; a time scale of 0 freezes it) it
+// PhysicsWorld: the engine's collision world, on the physics back end the engine was given
+// (physics_backend.h; Bullet). Each frame (FramePhase::Physics, by scaled time; a time scale
+// of 0 freezes it) it
 //   1. moves non-kinematic rigid bodies by gravity and velocity,
 //   2. carries every moved collider (Transform::hasChanged) into the collision world,
-//   3. finds overlaps and contacts, pushes falling bodies out of solid colliders,
+//   3. has the back end find overlaps and contacts, pushes falling bodies out of solid
+//      colliders,
 //   4. sends OnTriggerEnter / OnCollisionEnter to every component of both objects of each
 //      pair that started touching this frame.
 //
@@ -22,6 +24,7 @@
 namespace Quorvel::Platform {
 
 class Collider;
+class PhysicsBackend;
 class Rigidbody;
 
 class PhysicsWorld final : public EngineSystem {
@@ -30,7 +33,8 @@ class PhysicsWorld final : public EngineSystem {
   static constexpr float kUnlimited = std::numeric_limits<float>::infinity();
   static constexpr float kUnlimitedRayLength = 10000.0f;
 
-  explicit PhysicsWorld(Engine& engine);
+  // Takes the physics back end of `backends` (throws std::logic_error when there is none).
+  PhysicsWorld(Engine& engine, EngineBackends& backends);
   ~PhysicsWorld() override;
   void Step(FramePhase phase) override;
 
@@ -50,6 +54,8 @@ class PhysicsWorld final : public EngineSystem {
 
   std::size_t colliderCount() const;
   std::size_t bodyCount() const;
+
+  PhysicsBackend& backend();
 
   // Used by Collider and Rigidbody from their enable and disable steps.
   void Add(Collider& collider);

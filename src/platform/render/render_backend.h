@@ -65,6 +65,8 @@ class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
   virtual std::string_view name() const = 0;
+  // Whether frames become pixels; false for the null back end, which is given no items.
+  virtual bool drawsPixels() const = 0;
   // Draws the frame into the back end's frame buffer.
   virtual void RenderFrame(const FrameDescription& frame) = 0;
   // Shows the last frame (in a window: letterboxed blit and buffer swap).
@@ -94,6 +96,7 @@ class PresentTarget {
 class NullRenderBackend final : public RenderBackend {
  public:
   std::string_view name() const override { return "null"; }
+  bool drawsPixels() const override { return false; }
   void RenderFrame(const FrameDescription& frame) override;
   void Present() override {}
   bool ReadPixels(FrameImage&) override { return false; }

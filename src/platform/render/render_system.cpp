@@ -4,12 +4,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 
+#include "platform/backends/engine_backends.h"
 #include "platform/fx/particle_system.h"
 #include "platform/kernel/screen.h"
 #include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
-#include "platform/render/gl/gl_render_backend.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitive_meshes.h"
@@ -33,15 +33,10 @@ RenderSystem* SystemOfCurrentEngine() {
 }
 }  // namespace
 
-RenderSystem::RenderSystem(Engine& engine) : engine_(engine), headless_(engine.options().headless) {
-  if (headless_) {
-    backend_ = std::make_unique<NullRenderBackend>();
-  } else {
-    Window* window = Window::CurrentOrNull();
-    if (!window)
-      throw std::logic_error("renderer: the engine is not headless but no window is open");
-    backend_ = std::make_unique<GlRenderBackend>(window);
-  }
+RenderSystem::RenderSystem(Engine& engine, EngineBackends& backends)
+    : engine_(engine),
+      backend_(TakeBackend(backends.render, "renderer")),
+      headless_(!backend_->drawsPixels()) {
   const glm::ivec2 size = frameSize();
   defaultView_ = LookAtView({0, 6, -10}, {0, 0, 6}, 60.0f,
                             static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1)));

@@ -2,9 +2,9 @@
 // The renderer as an engine system: each frame it gathers what the scene shows (enabled
 // mesh renderers, the light, the sky material of the render settings, the main camera) into a
 // frame
-// description and hands it to its back end: OpenGL when the engine runs with a window (open
-// or offscreen), the null back end when it runs headless (then without the mesh renderers:
-// it draws nothing, so they are not gathered).
+// description and hands it to the render back end the engine was given: OpenGL when the
+// engine runs with a window (open or offscreen), the null back end when it runs headless
+// (then without the mesh renderers: it draws nothing, so they are not gathered).
 //
 // It also draws the live particles of the particle systems, the underwater look while an
 // UnderwaterEffect is enabled, and the canvas list that the canvas renderer fills earlier in
@@ -38,9 +38,8 @@ class UnderwaterEffect;
 
 class RenderSystem final : public EngineSystem {
  public:
-  // Headless engines get the null back end; others need an open Window (throws
-  // std::logic_error when there is none).
-  explicit RenderSystem(Engine& engine);
+  // Takes the render back end of `backends` (throws std::logic_error when there is none).
+  RenderSystem(Engine& engine, EngineBackends& backends);
   ~RenderSystem() override;
 
   void Step(FramePhase phase) override;
@@ -103,8 +102,8 @@ class RenderSystem final : public EngineSystem {
   void KeepScreenSizeInStep(glm::ivec2 size);
 
   Engine& engine_;
-  bool headless_;
   std::unique_ptr<RenderBackend> backend_;
+  bool headless_;                     // the back end draws no pixels
   std::vector<Renderer*> renderers_;  // withdrawn before they are destroyed
   std::vector<Light*> lights_;
   std::vector<UnderwaterEffect*> underwater_;

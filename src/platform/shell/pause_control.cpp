@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <imgui.h>
 
+#include "platform/backends/engine_backends.h"
 #include "platform/devui/dev_ui.h"
 #include "platform/input/input.h"
 #include "platform/kernel/system_registry.h"
@@ -13,8 +14,8 @@ namespace Quorvel::Platform {
 // After Input (100), before the canvases (200).
 QUORVEL_ENGINE_SYSTEM(PauseControl, 150, FramePhase::Input);
 
-PauseControl::PauseControl(Engine& engine) : engine_(engine) {
-  Window* window = engine.options().headless ? nullptr : Window::CurrentOrNull();
+PauseControl::PauseControl(Engine& engine, EngineBackends& backends) : engine_(engine) {
+  Window* window = backends.window;
   if (window && !window->offscreen())
     windowListener_ = window->AddEventListener([this](const SDL_Event& event) {
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)

@@ -14,7 +14,8 @@ namespace Quorvel::Platform {
 
 class PauseControl final : public EngineSystem {
  public:
-  explicit PauseControl(Engine& engine);
+  // Listens to the window of `backends`, when there is one and it is not offscreen.
+  PauseControl(Engine& engine, EngineBackends& backends);
   ~PauseControl() override;
   void Step(FramePhase phase) override;
 

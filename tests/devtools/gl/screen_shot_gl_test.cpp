@@ -12,6 +12,7 @@
 #include "devtools/screen_shot.h"
 #include "platform/assets/asset_store.h"
 #include "platform/assets/texture.h"
+#include "platform/backends/backend_sets.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "platform/log/log.h"
@@ -51,8 +52,9 @@ class ScreenShotOffscreenTest : public ::testing::Test {
   void Start(const fs::path& assets) {
     fs::create_directories(assets);
     engine_.reset();
-    engine_.emplace(EngineOptions{
-        .assetsDir = assets, .headless = false, .screenWidth = kWidth, .screenHeight = kHeight});
+    engine_.emplace(
+        EngineOptions{.assetsDir = assets, .screenWidth = kWidth, .screenHeight = kHeight},
+        WindowBackends(*window_));
     GameObject::Create("Tools").AddComponent<ScreenShot>();
     engine_->StepFixed();
   }

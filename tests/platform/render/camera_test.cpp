@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/backends/backend_sets.h"
 #include "platform/kernel/screen.h"
 #include "support/test_engine.h"
 
@@ -56,7 +57,8 @@ TEST_F(CameraTest, FollowsTheScreenSizeAndOptions) {
 
   TearDown();
   Engine small(
-      EngineOptions{.assetsDir = Testing::AssetsDir(), .screenWidth = 300, .screenHeight = 200});
+      EngineOptions{.assetsDir = Testing::AssetsDir(), .screenWidth = 300, .screenHeight = 200},
+      HeadlessBackends());
   EXPECT_EQ(Screen::Current().width(), 300);
   EXPECT_FLOAT_EQ(Screen::Current().aspect(), 1.5f);
 }

@@ -31,6 +31,7 @@ class GlRenderBackend final : public RenderBackend {
   ~GlRenderBackend() override;
 
   std::string_view name() const override { return "opengl"; }
+  bool drawsPixels() const override { return true; }
   void RenderFrame(const FrameDescription& frame) override;
   void Present() override;
   bool ReadPixels(FrameImage& out) override;

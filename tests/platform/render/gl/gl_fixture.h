@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/backends/backend_sets.h"
 #include "platform/render/frame_image.h"
 #include "platform/render/render_system.h"
 #include "platform/shell/window.h"
@@ -26,10 +27,10 @@ class GlFrameTest : public ::testing::Test {
       GTEST_SKIP() << "no OpenGL context can be made here: " << e.what();
     }
     Testing::PinLoadedGlDrivers();  // see gl_driver_pin.h
-    engine_ = std::make_unique<Engine>(EngineOptions{.assetsDir = Testing::AssetsDir(),
-                                                     .headless = false,
-                                                     .screenWidth = width_,
-                                                     .screenHeight = height_});
+    engine_ = std::make_unique<Engine>(
+        EngineOptions{
+            .assetsDir = Testing::AssetsDir(), .screenWidth = width_, .screenHeight = height_},
+        WindowBackends(*window_));
   }
   void TearDown() override {
     engine_.reset();

@@ -8,6 +8,7 @@
 
 #include "platform/assets/asset_store.h"
 #include "platform/assets/texture.h"
+#include "platform/backends/backend_sets.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/gl/gl_shader_library.h"
@@ -47,10 +48,10 @@ class OffscreenRenderTest : public ::testing::Test {
       GTEST_SKIP() << "no OpenGL context can be made here: " << e.what();
     }
     Testing::PinLoadedGlDrivers();  // see gl_driver_pin.h
-    engine_ = std::make_unique<Engine>(EngineOptions{.assetsDir = Testing::AssetsDir(),
-                                                     .headless = false,
-                                                     .screenWidth = kWidth,
-                                                     .screenHeight = kHeight});
+    engine_ = std::make_unique<Engine>(
+        EngineOptions{
+            .assetsDir = Testing::AssetsDir(), .screenWidth = kWidth, .screenHeight = kHeight},
+        WindowBackends(*window_));
   }
   void TearDown() override {
     engine_.reset();
