@@ -29,11 +29,11 @@
 #include "flow/level_manager.h"
 #include "flow/play_state_manager.h"
 #include "level_builder.h"
-#include "platform/backends/backend_sets.h"
 #include "platform/input/input.h"
 #include "platform/kernel/engine.h"
 #include "platform/kernel/random.h"
 #include "platform/log/log.h"
+#include "platform/shell/backend_sets.h"
 #include "platform/store/key_value_store.h"
 #include "stress_layout.h"
 

@@ -10,7 +10,6 @@
 #include <new>
 #include <string>
 
-#include "platform/backends/backend_sets.h"
 #include "platform/gui/button.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/gui_tweens.h"
@@ -18,6 +17,7 @@
 #include "platform/gui/text.h"
 #include "platform/kernel/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/shell/backend_sets.h"
 
 namespace {
 std::atomic<std::size_t> allocations{0};

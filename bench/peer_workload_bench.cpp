@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/backends/backend_sets.h"
 #include "platform/kernel/engine.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
@@ -23,6 +22,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/game_object.h"
+#include "platform/shell/backend_sets.h"
 #include "platform/tween/tweens.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/assets/asset_store.h"
-#include "platform/backends/backend_sets.h"
 #include "platform/kernel/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_image.h"
@@ -24,6 +23,7 @@
 #include "platform/render/render_system.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "platform/shell/backend_sets.h"
 #include "platform/shell/window.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "platform/render/underwater_effect.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
-#include "platform/shell/window.h"
 
 namespace Quorvel::Platform {
 
@@ -36,7 +35,8 @@ RenderSystem* SystemOfCurrentEngine() {
 RenderSystem::RenderSystem(Engine& engine, EngineBackends& backends)
     : engine_(engine),
       backend_(TakeBackend(backends.render, "renderer")),
-      headless_(!backend_->drawsPixels()) {
+      headless_(!backend_->drawsPixels()),
+      present_(backends.present) {
   const glm::ivec2 size = frameSize();
   defaultView_ = LookAtView({0, 6, -10}, {0, 0, 6}, 60.0f,
                             static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1)));
@@ -48,11 +48,10 @@ RenderSystem::RenderSystem(Engine& engine, EngineBackends& backends)
 RenderSystem::~RenderSystem() = default;
 
 glm::ivec2 RenderSystem::frameSize() const {
-  if (!headless_)
-    if (Window* window = Window::CurrentOrNull()) {
-      const PixelRect area = window->gameArea();
-      return {std::max(area.width, 1), std::max(area.height, 1)};
-    }
+  if (!headless_ && present_) {
+    const PresentTarget::Rect area = present_->gameViewport();
+    return {std::max(area.width, 1), std::max(area.height, 1)};
+  }
   if (const Screen* screen = engine_.Find<Screen>()) return {screen->width(), screen->height()};
   return {engine_.options().screenWidth, engine_.options().screenHeight};
 }

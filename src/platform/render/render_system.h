@@ -104,6 +104,7 @@ class RenderSystem final : public EngineSystem {
   Engine& engine_;
   std::unique_ptr<RenderBackend> backend_;
   bool headless_;                     // the back end draws no pixels
+  PresentTarget* present_;            // the window frames are shown in; nullptr: none
   std::vector<Renderer*> renderers_;  // withdrawn before they are destroyed
   std::vector<Light*> lights_;
   std::vector<UnderwaterEffect*> underwater_;

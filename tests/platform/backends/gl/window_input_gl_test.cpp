@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "platform/backends/backend_sets.h"
 #include "platform/input/input.h"
+#include "platform/shell/backend_sets.h"
 #include "platform/shell/window.h"
 #include "support/gl_driver_pin.h"
 #include "support/test_engine.h"

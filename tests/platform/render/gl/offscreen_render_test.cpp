@@ -8,7 +8,6 @@
 
 #include "platform/assets/asset_store.h"
 #include "platform/assets/texture.h"
-#include "platform/backends/backend_sets.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/gl/gl_shader_library.h"
@@ -20,6 +19,7 @@
 #include "platform/render/road_strip.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "platform/shell/backend_sets.h"
 #include "platform/shell/window.h"
 #include "support/gl_driver_pin.h"
 #include "support/test_engine.h"

@@ -1,4 +1,4 @@
-#include "platform/backends/backend_sets.h"
+#include "platform/shell/backend_sets.h"
 
 #include <SDL2/SDL.h>
 
@@ -42,6 +42,7 @@ EngineBackends HeadlessBackends() {
 EngineBackends WindowBackends(Window& window) {
   EngineBackends set;
   set.window = &window;
+  set.present = &window;
   set.render = std::make_unique<GlRenderBackend>(&window);
   set.audio = SoundCardOrSilence();
   set.haptics = std::make_unique<SdlRumbleHaptics>();
