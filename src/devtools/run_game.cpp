@@ -364,17 +364,19 @@ int FpsCap(const CommandLine& options) {
   return std::clamp(store.GetInt(kFpsCapKey, 0), 0, 1000);
 }
 
-// The packaged icon: installed beside the assets' share folder, or in the source tree's
-// packaging folder beside its assets. Empty (and a note) when there is none.
+// The packaged icon: installed in the share folder the assets are in (share/quorvel or
+// share/games/quorvel), or in the source tree's packaging folder beside its assets (the build
+// tree's assets are a link to those). Empty (and a note) when there is none.
 std::string IconFile(const CommandLine& options, const char* argv0) {
+  const fs::path found = FindAssetsDir(options.assetsDir, argv0);
   std::error_code ec;
-  const fs::path assets = fs::weakly_canonical(FindAssetsDir(options.assetsDir, argv0), ec);
   const fs::path hicolor = fs::path("icons") / "hicolor" / "256x256" / "apps" / "quorvel.png";
-  for (const fs::path& candidate :
-       {assets.parent_path() / hicolor, assets.parent_path().parent_path() / hicolor,
-        assets.parent_path() / "packaging" / "icons" / "quorvel-256.png"})
-    if (fs::is_regular_file(candidate, ec)) return candidate.string();
-  Log::Info("window: no icon found beside the assets in " + assets.string());
+  for (const fs::path& assets : {found, fs::weakly_canonical(found, ec)})
+    for (const fs::path& candidate :
+         {assets.parent_path() / hicolor, assets.parent_path().parent_path() / hicolor,
+          assets.parent_path() / "packaging" / "icons" / "quorvel-256.png"})
+      if (fs::is_regular_file(candidate, ec)) return candidate.string();
+  Log::Info("window: no icon found beside the assets in " + found.string());
   return {};
 }
 

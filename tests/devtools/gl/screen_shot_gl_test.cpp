@@ -51,8 +51,11 @@ class ScreenShotOffscreenTest : public ::testing::Test {
   void Start(const fs::path& assets) {
     fs::create_directories(assets);
     engine_.reset();
-    engine_.emplace(EngineOptions{
-        .assetsDir = assets, .headless = false, .screenWidth = kWidth, .screenHeight = kHeight});
+    engine_.emplace(EngineOptions{.assetsDir = assets,
+                                  .headless = false,
+                                  .screenWidth = kWidth,
+                                  .screenHeight = kHeight,
+                                  .developerTools = true});
     GameObject::Create("Tools").AddComponent<ScreenShot>();
     engine_->StepFixed();
   }
