@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,13 +34,20 @@ class WindowPlace : public ::testing::Test {
 
   fs::path SettingsFile() const { return dir_.path() / "config" / "quorvel" / "window.conf"; }
 
-  // A few frames in the window; its log's lines.
+  // A few frames in the window; its log's lines. Without a log file named, the log goes to the
+  // state folder, as a game started from the desktop logs.
   std::vector<std::string> Launch(const std::vector<std::string>& extra = {},
-                                  const std::string& assets = QUORVEL_TEST_ASSETS) {
-    const fs::path log = dir_.path() / ("game-" + std::to_string(++launches_) + ".log");
-    std::vector<std::string> argv = {QUORVEL_PROGRAM,      "--frames",   "3",
-                                     "--assets",           assets,       "--data-dir",
-                                     dir_.path().string(), "--log-file", log.string()};
+                                  const std::string& assets = QUORVEL_TEST_ASSETS,
+                                  bool namedLogFile = true) {
+    fs::path log = dir_.path() / ("game-" + std::to_string(++launches_) + ".log");
+    std::vector<std::string> argv = {QUORVEL_PROGRAM, "--frames",          "3", "--assets", assets,
+                                     "--data-dir",    dir_.path().string()};
+    if (namedLogFile) {
+      argv.insert(argv.end(), {"--log-file", log.string()});
+    } else {
+      EXPECT_EQ(setenv("XDG_STATE_HOME", (dir_.path() / "state").c_str(), 1), 0);
+      log = dir_.path() / "state" / "quorvel" / "quorvel.log";
+    }
     argv.insert(argv.end(), extra.begin(), extra.end());
     ChildProcess game(argv);
     EXPECT_TRUE(game.WaitUntil([&] { return !game.running(); }, std::chrono::seconds(300)))
@@ -88,6 +97,18 @@ TEST_F(WindowPlace, TheFirstWindowFitsTheScreenWithItsIconAndItsPlaceIsKept) {
 
   // --size wins over the kept size, not the place.
   EXPECT_EQ(Count(Launch({"--size", "270x480"}), "[info] window: 270x480 at 100,50"), 1u);
+}
+
+TEST_F(WindowPlace, TheStateFolderLogHasTheLinesWrittenBeforeItWasOpened) {
+  const char* before = std::getenv("XDG_STATE_HOME");
+  const std::optional<std::string> saved =
+      before ? std::optional<std::string>(before) : std::nullopt;
+  const std::vector<std::string> log = Launch({}, QUORVEL_TEST_ASSETS, false);
+  saved ? setenv("XDG_STATE_HOME", saved->c_str(), 1) : unsetenv("XDG_STATE_HOME");
+  // The window's lines come before the game knows it has one, and so before its log file.
+  EXPECT_EQ(Count(log, "[info] window: 389x691 at 488,38 on display 0"), 1u);
+  EXPECT_EQ(Count(log, "[info] log: writing to "), 1u);
+  EXPECT_EQ(Count(log, " frames in the window"), 1u);
 }
 
 TEST_F(WindowPlace, ADamagedSettingsFileIsAWarningAndTheWindowFitsTheScreen) {
