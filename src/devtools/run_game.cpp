@@ -380,6 +380,16 @@ std::string IconFile(const CommandLine& options, const char* argv0) {
   return {};
 }
 
+// Where the window was left last time, if anywhere (with no home folder: nowhere, and why).
+std::optional<WindowPlacement> RememberedWindow() {
+  try {
+    return ReadWindowSettings(WindowSettingsFile());
+  } catch (const std::exception& e) {
+    Log::Warning(std::string(e.what()) + "; the window's place is not kept");
+    return std::nullopt;
+  }
+}
+
 // Where the window was left, for the next launch.
 void KeepWindowPlacement(const Window& window) {
   try {
@@ -431,7 +441,7 @@ int Run(CommandLine options, const char* argv0, const RunGameHooks& hooks) {
         .height = options.height,
         .offscreen = options.offscreen,
         .fpsCap = shown ? FpsCap(options) : 0,
-        .remembered = shown ? ReadWindowSettings(WindowSettingsFile()) : std::nullopt,
+        .remembered = shown ? RememberedWindow() : std::nullopt,
         .windowSize = options.sizeGiven ? std::optional(glm::ivec2(options.width, options.height))
                                         : std::nullopt,
         .iconFile = shown ? IconFile(options, argv0) : std::string()});

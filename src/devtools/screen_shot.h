@@ -1,8 +1,8 @@
 #pragma once
 // ScreenShot: a developer's scene component, live only with the engine's developer tools
-// (--dev). P freezes the game (time scale 0) and saves a
-// PNG of the screen, written at the end of the frame, into a folder per screen size; O
-// unfreezes it. Nothing in the game refers to it; it works on any scene object.
+// (--dev). P freezes the game (time scale 0) and saves a PNG of the screen, written at the end
+// of the frame, into a folder per screen size; O unfreezes it. Nothing in the game refers to
+// it; it works on any scene object.
 //
 // The folder: the data path (the asset folder) with every "/Assets" replaced by
 // "/Quorvel_Screenshot/<W>x<H>". Our asset folder is normally not called "Assets"; then the

@@ -34,8 +34,8 @@ TEST(GameLog, EachLevelAddsOneLineWithItsWayResultBoardAndCoins) {
   Platform::Log::Configure({});
   EXPECT_EQ(exitCode, 0) << printed;
 
-  static const std::regex form(
-      R"(level (\d+): way (Fly|Swim|none), (won|failed), (board x\d+|no board), coins banked (\d+), total (\d+))");
+  static const std::regex form(R"(level (\d+): way (Fly|Swim|none), (won|failed), )"
+                               R"((board x\d+|no board), coins banked (\d+), total (\d+))");
   struct Level {
     int level;
     std::string way, result, board;

@@ -6,9 +6,9 @@
 // letterboxes the game into whatever shape it is given; its viewport is in drawable pixels,
 // so high-DPI screens draw at full resolution. F11 toggles fullscreen; closing it or Ctrl+Q
 // asks to quit. A shown window opens where it was left last time (see WindowPlacement), or
-// fitted to the display the pointer is on. Vsync is asked for unless a frame cap is; with a cap, or
-// where the swap interval cannot be set (then at 60 Hz), SwapBuffers waits out the rest of the
-// frame instead.
+// fitted to the display the pointer is on. Vsync is asked for unless a frame cap is; with a
+// cap, or where the swap interval cannot be set (then at 60 Hz), SwapBuffers waits out the
+// rest of the frame instead.
 //
 // PollEvents is the one place that reads SDL's event queue: it handles the window's own
 // events and hands every event to the listeners (the input source).
