@@ -45,7 +45,7 @@ void ScreenShot::OnCreate() {
   DevUi* ui = engine.Find<DevUi>();
   if (engine.options().developerTools && ui && ui->active())
     notePanel_ = ui->AddPanel([self = Ref<ScreenShot>(this)] {
-      if (const ScreenShot* live = self.get()) live->DrawNote();
+      if (ScreenShot* live = self.get()) live->DrawNote();
     });
 }
 
@@ -67,8 +67,9 @@ void ScreenShot::OnUpdate() {
   }
 }
 
-void ScreenShot::DrawNote() const {
+void ScreenShot::DrawNote() {
   if (!frozen_) return;
+  ++notesDrawn_;
   const ImGuiViewport* view = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(view->Pos.x + view->Size.x * 0.5f, view->Pos.y + 12.0f),
                           ImGuiCond_Always, ImVec2(0.5f, 0.0f));

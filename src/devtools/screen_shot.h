@@ -37,6 +37,8 @@ class ScreenShot final : public Quorvel::Platform::Component {
   // "<size>_<uuid>.png".
   static std::string FileName(const std::string& sizeText);
   bool frozen() const { return frozen_; }
+  // Frames the frozen note was drawn over (windows only).
+  int notesDrawn() const { return notesDrawn_; }
 
  protected:
   void OnCreate() override;
@@ -53,9 +55,10 @@ class ScreenShot final : public Quorvel::Platform::Component {
   void Capture();
   // Logs the shots asked for last frame that were written.
   void ReportWritten();
-  void DrawNote() const;
+  void DrawNote();
 
   std::vector<Shot> asked_;
   bool frozen_ = false;
   int notePanel_ = 0;  // the developer UI's panel; 0: none
+  int notesDrawn_ = 0;
 };
