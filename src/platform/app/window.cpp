@@ -40,7 +40,12 @@ Window::Window(const WindowOptions& options) : options_(options) {
   if (options_.width <= 0 || options_.height <= 0)
     throw std::invalid_argument("window: size " + std::to_string(options_.width) + "x" +
                                 std::to_string(options_.height) + " is empty");
-  if (options_.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  // The hint outlives the window: a window after an offscreen one in the same process goes
+  // back to the driver SDL would choose.
+  if (options_.offscreen)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  else
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::string reason = SdlError("window: SDL video cannot start");
     if (options_.offscreen) throw std::runtime_error(reason);
