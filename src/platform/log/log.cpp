@@ -36,7 +36,7 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
 // The lines of the run written while no log file was configured, waiting for the first one.
 class EarlyLines {
  public:
-  static constexpr std::size_t kMaxLines = 500;
+  static constexpr std::size_t kMaxLines = 200;
   void Add(std::string line) {
     std::lock_guard lock(mutex_);
     if (!open_) return;

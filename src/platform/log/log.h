@@ -25,8 +25,8 @@ void Print(std::string_view message);
 std::uint64_t LinesWritten(Level level);
 
 struct Options {
-  // Empty: console only. Lines written before the first log file was configured (up to a
-  // few hundred) are written to it first, so the file tells the whole run.
+  // Empty: console only. Lines written before the first log file was configured (the first
+  // 200) are written to it first, so the file tells the whole run.
   std::string filePath;
   // Colours on the console: follow whether stderr is a terminal, or force them off.
   bool consoleColors = true;
