@@ -62,7 +62,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                  "The folder of the saved values (default: QUORVEL_DATA_DIR, else "
                  "$XDG_DATA_HOME/quorvel, else ~/.local/share/quorvel)");
   std::string size;
-  app.add_option("--size", size, "Screen size in pixels, WxH (default 540x960)");
+  app.add_option("--size", size,
+                 "Screen size in pixels, WxH (default 540x960); the window opens at it instead "
+                 "of fitting the screen or the size it was left at");
+  app.add_flag("--dev", options.dev,
+               "Developer keys: P freezes and saves a screenshot, O resumes; F1 shows the "
+               "developer overlay (QUORVEL_DEV=1 too)");
   app.add_option("--trace", options.traceFile,
                  "Write every message that reaches a listener on the bus to this file, one JSON "
                  "line each");
@@ -100,6 +105,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (app.count("--levels"))
       options.levels = ParseWhole("--levels", levels, 1, CommandLine::kMaxLevels);
     if (!size.empty()) {
+      options.sizeGiven = true;
       if (!ParseSize(size, options.width, options.height))
         throw CLI::ValidationError("--size", "expected WxH, e.g. 540x960, not '" + size + "'");
       if (options.width < 16 || options.height < 16 || options.width > 16384 ||

@@ -18,6 +18,8 @@ struct CommandLine {
   std::string dataDir;  // empty: see ResolveDataDir
   int width = 540;
   int height = 960;
+  bool sizeGiven = false;  // --size: the window opens at it, not at a fitted or kept size
+  bool dev = false;        // the developer keys and overlay (QUORVEL_DEV=1 too)
   // The most frames drawn a second (0: the display's vsync); none given: the saved setting.
   std::optional<int> fps;
   // Developer tools, run by the game's devtools: a JSON line per bus message, the input of
