@@ -32,6 +32,7 @@ foreach(_target quorvel quorvel_platform quorvel_game)
   if(NOT QUORVEL_SANITIZE)
     target_compile_definitions(${_target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:_FORTIFY_SOURCE=2>)
   endif()
+  target_compile_options(${_target} PRIVATE $<$<CONFIG:Release>:-g>)
 endforeach()
 
 # Generated files: the manual page from the program's own option table (--man-page), and the
@@ -58,7 +59,9 @@ add_custom_command(
   VERBATIM)
 add_custom_target(quorvel_packaging_files ALL DEPENDS ${_man}.gz ${_changelog}.gz)
 # Everything the package ships, and nothing else: `make package` builds this, then runs CPack.
+# CPack's install step would otherwise build every target first (tests and benchmarks too).
 add_custom_target(quorvel_shipped DEPENDS quorvel quorvel_packaging_files)
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS quorvel RUNTIME DESTINATION ${QUORVEL_INSTALL_BINDIR})
 install(TARGETS quorvel_platform quorvel_game LIBRARY DESTINATION ${QUORVEL_INSTALL_LIBDIR})
@@ -90,7 +93,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_STRIP_FILES ON)
+# Stripped binaries: CPack moves their debug symbols into a separate quorvel-dbgsym .ddeb
+# beside the package (found by build id under /usr/lib/debug) and strips what remains, so
+# CPack's own stripping stays off (it would leave no symbols to move).
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # The run-time libraries come from the shared objects themselves; our own private ones are
 # in the package. SDL and the GL loader open the GL and EGL libraries at run time, and the
 # text is drawn with DejaVu Sans, so those are named here.
