@@ -91,6 +91,7 @@ echo "fresh-check: root ready in $(seconds "$t") s"
 # A machine's basics: name resolution, no services started by package scripts, and the
 # kernel file systems (its own /dev nodes come from debootstrap; none of the host's is bound).
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+printf '127.0.0.1 localhost\n127.0.1.1 %s\n' "$(uname -n)" >"$root/etc/hosts"
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 mount -t proc proc "$root/proc"
