@@ -26,7 +26,8 @@ set(QUORVEL_INSTALL_DOCDIR share/doc/quorvel)
 set_target_properties(quorvel PROPERTIES INSTALL_RPATH "$ORIGIN/../${QUORVEL_INSTALL_LIBDIR}")
 set_target_properties(quorvel_platform quorvel_game PROPERTIES INSTALL_RPATH "$ORIGIN")
 # Hardened as Debian builds its packages: read-only relocations bound at start-up, and the
-# checked string and memory functions in optimised builds.
+# checked string and memory functions in optimised builds. Release builds keep debug
+# information too, for the dbgsym package (it changes no generated code).
 foreach(_target quorvel quorvel_platform quorvel_game)
   target_link_options(${_target} PRIVATE "LINKER:-z,relro,-z,now")
   if(NOT QUORVEL_SANITIZE)
@@ -35,11 +36,13 @@ foreach(_target quorvel quorvel_platform quorvel_game)
   target_compile_options(${_target} PRIVATE $<$<CONFIG:Release>:-g>)
 endforeach()
 
-# Generated files: the manual page from the program's own option table (--man-page), and the
-# changelog with this version and maintainer. Both compressed as Debian wants them.
 # The date of this version, for the changelog and the AppStream release entry.
 set(QUORVEL_RELEASE_DATE 2026-12-25)
 set(QUORVEL_RELEASE_DATE_RFC2822 "Fri, 25 Dec 2026 12:00:00 +0000")
+
+# Generated files: the manual page from the program's own option table (--man-page), the
+# AppStream metainfo and the changelog with this version (and maintainer), the manual page and
+# changelog compressed as Debian wants them.
 set(_man ${CMAKE_BINARY_DIR}/packaging/quorvel.6)
 set(_metainfo ${CMAKE_BINARY_DIR}/packaging/org.quorvel.Quorvel.metainfo.xml)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/org.quorvel.Quorvel.metainfo.xml.in ${_metainfo}
