@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/app/man_page.h"
+
 namespace Quorvel::Platform {
 namespace fs = std::filesystem;
 
@@ -33,6 +35,26 @@ T ParseWhole(const std::string& option, const std::string& text, T min, T max) {
     throw CLI::ValidationError(option, "expected a whole number of " + std::to_string(min) + ".." +
                                            std::to_string(max) + ", not '" + text + "'");
   return value;
+}
+
+// The manual page's words beyond the option table.
+ManPageText ManText() {
+  return {
+      .name = "quorvel",
+      .section = 6,
+      .summary = "3D runner game: grow wings or fins and land on the best board",
+      .version = QUORVEL_VERSION,
+      .extra = {
+          {"FILES",
+           "$XDG_DATA_HOME/quorvel/saved_values.db (default ~/.local/share/quorvel): the saved "
+           "level, coins and settings; saved_values.db.bak beside it is the last good copy a "
+           "damaged store is restored from.\n\n"
+           "$XDG_STATE_HOME/quorvel/quorvel.log (default ~/.local/state/quorvel): the windowed "
+           "game's log, the previous launch's kept as quorvel.log.1, unless --log-file is given."},
+          {"ENVIRONMENT",
+           "QUORVEL_ASSETS: the asset folder when --assets is not given.\n\n"
+           "QUORVEL_DATA_DIR: the folder of the saved values when --data-dir is not given."},
+      }};
 }
 
 }  // namespace
@@ -97,8 +119,15 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                  "Autoplay: win this many levels, then quit (default 3, at most " +
                      std::to_string(CommandLine::kMaxLevels) + ")");
   replay->excludes(record)->excludes(autoplay);
+  // Hidden: the build writes the manual page with it.
+  bool manPage = false;
+  app.add_flag("--man-page", manPage, "Print the manual page (roff) and exit")->group("");
   try {
     app.parse(argc, argv);
+    if (manPage) {
+      std::cout << ManPage(app, ManText());
+      return {std::nullopt, 0};
+    }
     if (app.count("--seed"))
       options.seed = ParseWhole<std::uint64_t>("--seed", seed, 0, UINT64_MAX);
     if (app.count("--fps")) options.fps = ParseWhole("--fps", fps, 0, 1000);
