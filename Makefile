@@ -13,7 +13,7 @@ SOAK_PRESET ?= release
 # off: the long run only (CI, which plays the table's sample in make test and make asan).
 SOAK_TABLE ?= full
 
-.PHONY: deps configure build test play asan fuzz soak package icon bench clean format layers-check
+.PHONY: deps configure build test play asan fuzz soak package icon bench clean format fresh-check layers-check
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,10 +30,17 @@ test: build
 play: build
 	@bash scripts/play.sh $(BUILD_DIR)/src/quorvel
 
-# The Debian package, from a release build: build/release/quorvel_<version>_amd64.deb.
+# The Debian package, from a release build: build/release/quorvel_<version>_amd64.deb. Only
+# what the package ships is built (no tests or benchmarks).
 package: deps
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS) --target package
+	@cmake --build --preset release -j $(JOBS) --target quorvel_shipped
+	@cd build/release && cpack -G DEB
+
+# The README's two commands on a new minimal Debian 12 root made with debootstrap, from a clean
+# clone of HEAD (needs root or sudo; see scripts/fresh_check.sh).
+fresh-check: deps
+	@bash scripts/fresh_check.sh
 
 # Draws the icon again (offscreen, with the game's renderer) into packaging/icons.
 icon: build

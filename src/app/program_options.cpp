@@ -57,7 +57,23 @@ const Platform::ProgramText& ProgramHelpText() {
       "Controls: steer by sliding the mouse or a finger, with the arrow keys (A and D too), or "
       "with a game controller's left stick or d-pad. Tap, Space, Enter or the controller's A "
       "starts, holds the finale and presses Next or Retry. Esc or the controller's Start "
-      "pauses. F11: fullscreen; Ctrl+Q: quit."};
+      "pauses. F11: fullscreen; Ctrl+Q: quit.",
+      {.name = "quorvel",
+       .section = 6,
+       .summary = "3D runner game: grow wings or fins and land on the best board",
+       .version = QUORVEL_VERSION,
+       .extra = {
+           {"FILES",
+            "$XDG_DATA_HOME/quorvel/saved_values.db (default ~/.local/share/quorvel): the saved "
+            "level, coins and settings; saved_values.db.bak beside it is the last good copy a "
+            "damaged store is restored from.\n\n"
+            "$XDG_STATE_HOME/quorvel/quorvel.log (default ~/.local/state/quorvel): the windowed "
+            "game's log, the previous launch's kept as quorvel.log.1, unless --log-file is "
+            "given."},
+           {"ENVIRONMENT",
+            "QUORVEL_ASSETS: the asset folder when --assets is not given.\n\n"
+            "QUORVEL_DATA_DIR: the folder of the saved values when --data-dir is not given."},
+       }}};
   return text;
 }
 

@@ -7,10 +7,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <random>
+#include <string_view>
 
 #include "core/message/message_manager.h"
 #include "devtools/asset_version.h"
@@ -29,6 +31,7 @@
 #include "platform/shell/backend_sets.h"
 #include "platform/shell/quit_signals.h"
 #include "platform/shell/window.h"
+#include "platform/shell/window_settings.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/key_value_store.h"
 #include "ui/ui_component.h"
@@ -52,10 +55,17 @@ constexpr int kAutoplayFramesPerLevel = 30000;
 static_assert(std::int64_t{kAutoplayFramesPerLevel} * ProgramOptions::kMaxLevels <= INT_MAX,
               "the bot's whole budget must fit the frame counter");
 
+// --dev, or QUORVEL_DEV=1.
+bool DeveloperTools(const ProgramOptions& options) {
+  const char* env = std::getenv("QUORVEL_DEV");
+  return options.dev || (env && std::string_view(env) == "1");
+}
+
 EngineOptions MakeEngineOptions(const ProgramOptions& options, const char* argv0) {
   return {.assetsDir = FindAssetsDir(options.assetsDir, argv0),
           .screenWidth = options.width,
-          .screenHeight = options.height};
+          .screenHeight = options.height,
+          .developerTools = DeveloperTools(options)};
 }
 
 Devtools::AutoplayWay ParseWay(const std::string& text) {
@@ -124,13 +134,14 @@ class Session {
       trace_ = std::make_unique<Devtools::MessageTrace>(
           options_.traceFile, [&engine] { return engine.clock().frameCount(); });
     if (bot_ && hooks_.checkSession) checker_ = std::make_unique<Devtools::SessionChecker>();
-    if (bot_)
-      summary_ = std::make_unique<Devtools::RunSummary>([](const Devtools::LevelSummary& run) {
-        fmt::print("autoplay: {}; resident memory {} kB; cpu time {} ms\n",
-                   Devtools::DescribeSummary(run), Devtools::ResidentKilobytes(),
-                   Devtools::CpuMilliseconds());
-        std::fflush(stdout);
-      });
+    summary_ =
+        std::make_unique<Devtools::RunSummary>([bot = bot_](const Devtools::LevelSummary& run) {
+          Log::Info(Devtools::LevelLogLine(run));
+          if (bot)
+            Log::Print(fmt::format("autoplay: {}; resident memory {} kB; cpu time {} ms",
+                                   Devtools::DescribeSummary(run), Devtools::ResidentKilobytes(),
+                                   Devtools::CpuMilliseconds()));
+        });
     if (trace_ || summary_ || checker_)
       observer_ = Message::MessageManager::Instance().AddObserver([this](const Message::Msg& msg) {
         if (trace_) trace_->Write(msg);
@@ -173,8 +184,9 @@ class Session {
       Log::Info(fmt::format("replayed {} of {} recorded frames", stepped, replay_->frames.size()));
     if (!bot_) return status;
     const int won = bot_->levelsWon();
-    fmt::print("autoplay: won {} of {} levels in {} frames; stored level {}, coins {}\n", won,
-               options_.levels, stepped, Devtools::StoredLevel(), Devtools::StoredCoins());
+    Log::Print(fmt::format("autoplay: won {} of {} levels in {} frames; stored level {}, coins {}",
+                           won, options_.levels, stepped, Devtools::StoredLevel(),
+                           Devtools::StoredCoins()));
     if (won < options_.levels && !signal) {
       Log::Error(fmt::format("autoplay: the bot did not win {} levels within {} frames",
                              options_.levels, stepped));
@@ -210,7 +222,7 @@ class Session {
                                       WindowShown(Enum::WinEnum::Success) ? "success" : "fail");
     try {
       WritePng(image, file);
-      fmt::print("autoplay: screenshot saved to {}\n", file.string());
+      Log::Print("autoplay: screenshot saved to " + file.string());
     } catch (const std::exception& e) {
       Log::Warning(e.what());
     }
@@ -355,6 +367,41 @@ int FpsCap(const ProgramOptions& options) {
   return std::clamp(store.GetInt(kFpsCapKey, 0), 0, 1000);
 }
 
+// The packaged icon: installed in the share folder the assets are in (share/quorvel or
+// share/games/quorvel), or in the source tree's packaging folder beside its assets (the build
+// tree's assets are a link to those). Empty (and a note) when there is none.
+std::string IconFile(const ProgramOptions& options, const char* argv0) {
+  const fs::path found = FindAssetsDir(options.assetsDir, argv0);
+  std::error_code ec;
+  const fs::path hicolor = fs::path("icons") / "hicolor" / "256x256" / "apps" / "quorvel.png";
+  for (const fs::path& assets : {found, fs::weakly_canonical(found, ec)})
+    for (const fs::path& candidate :
+         {assets.parent_path() / hicolor, assets.parent_path().parent_path() / hicolor,
+          assets.parent_path() / "packaging" / "icons" / "quorvel-256.png"})
+      if (fs::is_regular_file(candidate, ec)) return candidate.string();
+  Log::Info("window: no icon found beside the assets in " + found.string());
+  return {};
+}
+
+// Where the window was left last time, if anywhere (with no home folder: nowhere, and why).
+std::optional<WindowPlacement> RememberedWindow() {
+  try {
+    return ReadWindowSettings(WindowSettingsFile());
+  } catch (const std::exception& e) {
+    Log::Warning(std::string(e.what()) + "; the window's place is not kept");
+    return std::nullopt;
+  }
+}
+
+// Where the window was left, for the next launch.
+void KeepWindowPlacement(const Window& window) {
+  try {
+    WriteWindowSettings(WindowSettingsFile(), window.placement());
+  } catch (const std::exception& e) {
+    Log::Warning(std::string(e.what()) + "; the window's place is not kept");
+  }
+}
+
 int Run(ProgramOptions options, const char* argv0, const RunGameHooks& hooks) {
   Log::Configure({.filePath = options.logFile});
   if (!std::isfinite(options.hold))
@@ -390,11 +437,17 @@ int Run(ProgramOptions options, const char* argv0, const RunGameHooks& hooks) {
   if (options.headless) return RunHeadless(options, argv0, session);
 
   std::optional<Window> window;
+  const bool shown = !options.offscreen;
   try {
-    window.emplace(WindowOptions{.width = options.width,
-                                 .height = options.height,
-                                 .offscreen = options.offscreen,
-                                 .fpsCap = options.offscreen ? 0 : FpsCap(options)});
+    window.emplace(WindowOptions{
+        .width = options.width,
+        .height = options.height,
+        .offscreen = options.offscreen,
+        .fpsCap = shown ? FpsCap(options) : 0,
+        .remembered = shown ? RememberedWindow() : std::nullopt,
+        .windowSize = options.sizeGiven ? std::optional(glm::ivec2(options.width, options.height))
+                                        : std::nullopt,
+        .iconFile = shown ? IconFile(options, argv0) : std::string()});
   } catch (const NoDisplayError& e) {
     Log::Warning(std::string(e.what()) + "; running headless instead");
     return RunHeadless(options, argv0, session);
@@ -412,7 +465,9 @@ int Run(ProgramOptions options, const char* argv0, const RunGameHooks& hooks) {
   if (window->offscreen())
     Log::Info(
         fmt::format("rendering offscreen at {}x{} (no window)", options.width, options.height));
-  return RunRendered(options, argv0, *window, session);
+  const int status = RunRendered(options, argv0, *window, session);
+  if (!window->offscreen()) KeepWindowPlacement(*window);
+  return status;
 }
 
 }  // namespace

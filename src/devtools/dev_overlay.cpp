@@ -21,7 +21,7 @@ using Platform::GameObject;
 
 void DevOverlay::OnCreate() {
   Platform::DevUi* ui = Engine::Current().Find<Platform::DevUi>();
-  if (ui && ui->active())
+  if (Engine::Current().options().developerTools && ui && ui->active())
     panel_ = ui->AddPanel([self = Platform::Ref<DevOverlay>(this)] {
       if (DevOverlay* live = self.get()) live->Draw();
     });

@@ -2,8 +2,9 @@
 // DevOverlay: the developer overlay, toggled with F1 (also while paused). It shows frames per
 // second, the run state, the way, the runner's growth and stage, the last messages on the bus
 // and an inspector of a selected object: its components, each listed from its declared fields.
-// Drawn through the engine's developer UI; in runs without a window it draws nothing and
-// listens to nothing. Works wherever a scene object carries it.
+// Drawn through the engine's developer UI, with the engine's developer tools (--dev) only;
+// in runs without a window or without them it draws nothing and listens to nothing. Works wherever
+// a scene object carries it.
 
 #include <memory>
 

@@ -23,6 +23,13 @@ std::string DescribeSummary(const LevelSummary& s) {
                      s.levelReached);
 }
 
+std::string LevelLogLine(const LevelSummary& s) {
+  const std::string way = !s.way ? "none" : *s.way == Enum::Way::Fly ? "Fly" : "Swim";
+  const std::string board = s.multiplier ? fmt::format("board x{}", *s.multiplier) : "no board";
+  return fmt::format("level {}: way {}, {}, {}, coins banked {}, total {}", s.level, way,
+                     s.success ? "won" : "failed", board, s.coinsBanked, s.coinTotal);
+}
+
 void RunSummary::Observe(const Message::Msg& msg) {
   const int code = msg.Type();
   const Message::Box& data = msg.Data();
@@ -46,6 +53,7 @@ void RunSummary::Observe(const Message::Msg& msg) {
   } else if (code == static_cast<int>(PlayState::Fail)) {
     current_.success = false;
     current_.levelReached = current_.level;
+    current_.coinTotal = StoredCoins();
     Finish();
   } else if (code == static_cast<int>(MessageType::NextLevel) && current_.success) {
     movedOn_ = true;

@@ -28,6 +28,8 @@ struct LevelSummary {
 
 // "level 2 Fly: growth 80 at the judge, board x4, coins banked 36 (total 50), level reached 3"
 std::string DescribeSummary(const LevelSummary& summary);
+// The log's line for a level: "level 2: way Fly, won, board x4, coins banked 36, total 50".
+std::string LevelLogLine(const LevelSummary& summary);
 
 class RunSummary {
  public:

@@ -1,11 +1,15 @@
 #include "devtools/screen_shot.h"
 
+#include <imgui.h>
+
+#include "platform/devui/dev_ui.h"
 #include "platform/input/input.h"
 #include "platform/kernel/engine.h"
 #include "platform/kernel/screen.h"
 #include "platform/kernel/uuid.h"
 #include "platform/log/log.h"
 #include "platform/render/render_system.h"
+#include "platform/scene/ref.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/key_value_store.h"
 
@@ -36,15 +40,64 @@ std::string ScreenShot::FileName(const std::string& sizeText) {
   return name.append("_").append(NewUuidV4()).append(".png");
 }
 
+void ScreenShot::OnCreate() {
+  Engine& engine = Engine::Current();
+  DevUi* ui = engine.Find<DevUi>();
+  if (engine.options().developerTools && ui && ui->active())
+    notePanel_ = ui->AddPanel([self = Ref<ScreenShot>(this)] {
+      if (ScreenShot* live = self.get()) live->DrawNote();
+    });
+}
+
+void ScreenShot::OnDestroy() {
+  if (notePanel_ != 0)
+    if (Engine* engine = Engine::CurrentOrNull())
+      if (auto* ui = engine->Find<DevUi>()) ui->RemovePanel(notePanel_);
+  notePanel_ = 0;
+}
+
 void ScreenShot::OnUpdate() {
+  if (!Engine::Current().options().developerTools) return;
   ReportWritten();
   const Input& input = Input::Current();
   if (input.GetKeyDown(KeyCode::P)) Capture();
-  if (input.GetKeyDown(KeyCode::O)) Time::SetTimeScale(1);
+  if (input.GetKeyDown(KeyCode::O)) {
+    Time::SetTimeScale(1);
+    frozen_ = false;
+  }
+}
+
+void ScreenShot::DrawNote() {
+  if (!frozen_) return;
+  ++notesDrawn_;
+  const ImGuiViewport* view = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(view->Pos.x + view->Size.x * 0.5f, view->Pos.y + 12.0f),
+                          ImGuiCond_Always, ImVec2(0.5f, 0.0f));
+  ImGui::SetNextWindowBgAlpha(0.75f);
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration |
+                                      ImGuiWindowFlags_AlwaysAutoResize |
+                                      ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+  if (ImGui::Begin("##screenshot-frozen", nullptr, kFlags)) {
+    // "Frozen for a screenshot — O resumes"; the developer UI's font has no em dash, so it is
+    // drawn as a rule.
+    ImGui::TextUnformatted("Frozen for a screenshot");
+    ImGui::SameLine();
+    const float height = ImGui::GetTextLineHeight();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x, at.y + height * 0.55f),
+                                        ImVec2(at.x + height, at.y + height * 0.55f),
+                                        ImGui::GetColorU32(ImGuiCol_Text));
+    ImGui::Dummy(ImVec2(height, height));
+    ImGui::SameLine();
+    ImGui::TextUnformatted("O resumes");
+  }
+  ImGui::End();
 }
 
 void ScreenShot::Capture() {
   Time::SetTimeScale(0);
+  frozen_ = true;
   Engine& engine = Engine::Current();
   RenderSystem& renderer = engine.Get<RenderSystem>();
   if (!renderer.drawsPixels()) {

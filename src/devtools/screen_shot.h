@@ -1,7 +1,8 @@
 #pragma once
-// ScreenShot: a developer's scene component. P freezes the game (time scale 0) and saves a
-// PNG of the screen, written at the end of the frame, into a folder per screen size; O
-// unfreezes it. Nothing in the game refers to it; it works on any scene object.
+// ScreenShot: a developer's scene component, live only with the engine's developer tools
+// (--dev). P freezes the game (time scale 0) and saves a PNG of the screen, written at the end
+// of the frame, into a folder per screen size; O unfreezes it. Nothing in the game refers to
+// it; it works on any scene object.
 //
 // The folder: the data path (the asset folder) with every "/Assets" replaced by
 // "/Quorvel_Screenshot/<W>x<H>". Our asset folder is normally not called "Assets"; then the
@@ -11,6 +12,9 @@
 // The success line is logged once the file is there (the renderer writes it at the end of
 // the frame and logs its own failures as errors), so it comes in the next frame's update. A
 // headless run draws no pixels: there a press logs an error and touches no folder.
+//
+// While it is frozen, a window shows "Frozen for a screenshot — O resumes" over the presented
+// frame; the shot is read from the game's own frame before that, so the note is never in it.
 
 #include <filesystem>
 #include <string>
@@ -32,8 +36,13 @@ class ScreenShot final : public Quorvel::Platform::Component {
                             const std::filesystem::path& dataDir);
   // "<size>_<uuid>.png".
   static std::string FileName(const std::string& sizeText);
+  bool frozen() const { return frozen_; }
+  // Frames the frozen note was drawn over (windows only).
+  int notesDrawn() const { return notesDrawn_; }
 
  protected:
+  void OnCreate() override;
+  void OnDestroy() override;
   void OnUpdate() override;
 
  private:
@@ -46,6 +55,10 @@ class ScreenShot final : public Quorvel::Platform::Component {
   void Capture();
   // Logs the shots asked for last frame that were written.
   void ReportWritten();
+  void DrawNote();
 
   std::vector<Shot> asked_;
+  bool frozen_ = false;
+  int notePanel_ = 0;  // the developer UI's panel; 0: none
+  int notesDrawn_ = 0;
 };

@@ -49,7 +49,12 @@ class ScreenShotTest : public Quorvel::Testing::EngineTest {
     EngineTest::SetUp();
     assets_ = temp_.path() / "game" / "Assets";
     fs::create_directories(assets_);
-    RestartWith(assets_);
+    Restart(true);
+  }
+
+  // An engine (with the developer tools or as players get it) with the tool on an object.
+  void Restart(bool developerTools) {
+    RestartWith(assets_, developerTools);
     GameObject::Create("Tools").AddComponent<ScreenShot>();
     engine().StepFixed();
   }
@@ -73,6 +78,7 @@ TEST_F(ScreenShotTest, PFreezesAndLogsAnErrorThatNothingWasCapturedAndOUnfreezes
   Log::Capture log;
   Tap(KeyCode::P);
   EXPECT_EQ(Time::timeScale(), 0.0f);
+  EXPECT_TRUE(engine().scene().FindObjectOfType<ScreenShot>()->frozen()) << "the note's cue";
   Tap(KeyCode::P);  // again while frozen
   EXPECT_EQ(log.Count(Log::Level::Error, "ScreenShot: nothing was captured"), 2u);
   EXPECT_EQ(log.Count(Log::Level::Info, "***截图成功"), 0u);
@@ -81,6 +87,19 @@ TEST_F(ScreenShotTest, PFreezesAndLogsAnErrorThatNothingWasCapturedAndOUnfreezes
   EXPECT_FALSE(fs::exists(Folder().parent_path())) << "no folder is made for nothing";
   Tap(KeyCode::O);
   EXPECT_EQ(Time::timeScale(), 1.0f);
+  EXPECT_FALSE(engine().scene().FindObjectOfType<ScreenShot>()->frozen());
+}
+
+TEST_F(ScreenShotTest, WithoutTheDeveloperToolsTheKeysDoNothing) {
+  Restart(false);
+  Log::Capture log;
+  Tap(KeyCode::P);
+  EXPECT_EQ(Time::timeScale(), 1.0f) << "a player's P froze the game";
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front().plain;
+  Time::SetTimeScale(0.5f);  // O leaves the game's own time scale alone too
+  Tap(KeyCode::O);
+  EXPECT_EQ(Time::timeScale(), 0.5f);
+  Time::SetTimeScale(1);
 }
 
 }  // namespace

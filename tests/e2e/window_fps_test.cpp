@@ -13,76 +13,13 @@
 
 #include "e2e/child_process.h"
 #include "e2e/session_fixture.h"
+#include "e2e/virtual_display.h"
 
 namespace Quorvel::Testing {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-fs::path FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  for (std::size_t start = 0; start <= dirs.size();) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-    std::error_code ec;
-    if (!candidate.empty() && fs::is_regular_file(candidate, ec)) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
-
-// An X server of its own (Xvfb picks a free display and writes its number to our pipe).
-class VirtualDisplay {
- public:
-  // The display's name (":N"), or empty with `why` set when none could be started.
-  std::string Start(std::string& why) {
-    const fs::path xvfb = FindOnPath("Xvfb");
-    if (xvfb.empty()) {
-      why = "Xvfb is not installed";
-      return {};
-    }
-    server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        xvfb.string(), "-displayfd", "1", "-screen", "0", "640x1024x24", "-nolisten", "tcp"});
-    // Its messages share the pipe; the number is a line of digits alone.
-    std::string number;
-    const auto numbered = [&] {
-      const std::string& out = server_->output();
-      for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
-           start = end + 1) {
-        const std::string line = out.substr(start, end - start);
-        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-          number = line;
-          return true;
-        }
-      }
-      return false;
-    };
-    if (!server_->WaitUntil(numbered, 30s)) {
-      why = "Xvfb did not start: " + server_->output();
-      return {};
-    }
-    return ":" + number;
-  }
-  ~VirtualDisplay() {
-    if (!server_) return;
-    server_->Signal(SIGTERM);
-    if (!server_->WaitUntil([&] { return !server_->running(); }, 10s)) server_->Kill();
-    server_->Reap();
-  }
-
- private:
-  std::unique_ptr<ChildProcess> server_;
-};
-
-// Windows open the system's X, D-Bus and GL libraries, which keep some memory to the end; under
-// the leak checker only the game's own runs (headless, offscreen) are checked for leaks.
-void ExemptWindowsFromLeakChecks() {
-  const char* options = std::getenv("ASAN_OPTIONS");
-  const std::string value = std::string(options ? options : "") + ":detect_leaks=0";
-  ASSERT_EQ(setenv("ASAN_OPTIONS", value.c_str(), 1), 0);
-}
 
 std::vector<std::string> BotSession(const fs::path& data, const fs::path& trace) {
   fs::create_directories(data);
@@ -118,6 +55,7 @@ TEST(WindowFps, AWindowAtAnyFrameRateSendsTheMessagesOfTheHeadlessSession) {
   }
 
   TempDir dir;
+  KeepWindowSettingsIn(dir.path() / "config");
   std::vector<std::string> headless = BotSession(dir.path() / "headless", dir.path() / "h.jsonl");
   headless.push_back("--headless");
   ChildProcess reference(headless);
@@ -173,6 +111,7 @@ TEST(WindowFps, TheCapGivenOnceIsKeptForTheNextLaunches) {
   ASSERT_EQ(setenv("DISPLAY", name.c_str(), 1), 0);
   ExemptWindowsFromLeakChecks();
   TempDir dir;
+  KeepWindowSettingsIn(dir.path() / "config");
   // Each launch's log: whether it drew at a cap of 45 frames a second.
   int launches = 0;
   const auto launch = [&](std::vector<std::string> extra) {

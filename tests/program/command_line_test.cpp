@@ -66,6 +66,8 @@ TEST(CommandLineHelp, TheHelpListsEveryControl) {
   for (const char* control : {"arrow keys", "A and D", "left stick or d-pad", "Space", "Enter",
                               "controller's A", "Esc", "controller's Start"})
     EXPECT_NE(help.find(control), std::string::npos) << control << " in\n" << help;
+  for (const char* option : {"--dev", "--data-dir", "QUORVEL_DEV=1"})
+    EXPECT_NE(help.find(option), std::string::npos) << option << " in\n" << help;
 }
 
 }  // namespace

@@ -11,10 +11,11 @@ std::filesystem::path FixturesDir() { return QUORVEL_TEST_FIXTURES; }
 
 void EngineTest::SetUp() { RestartWith(AssetsDir()); }
 
-void EngineTest::RestartWith(const std::filesystem::path& assets) {
+void EngineTest::RestartWith(const std::filesystem::path& assets, bool developerTools) {
   engine_.reset();
-  engine_ = std::make_unique<Platform::Engine>(Platform::EngineOptions{.assetsDir = assets},
-                                               Platform::HeadlessBackends());
+  engine_ = std::make_unique<Platform::Engine>(
+      Platform::EngineOptions{.assetsDir = assets, .developerTools = developerTools},
+      Platform::HeadlessBackends());
 }
 
 TempDir::TempDir() {

@@ -19,8 +19,8 @@ class EngineTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override { engine_.reset(); }
 
-  // Starts the engine on another asset folder.
-  void RestartWith(const std::filesystem::path& assets);
+  // Starts the engine on another asset folder (with the developer tools: as with --dev).
+  void RestartWith(const std::filesystem::path& assets, bool developerTools = false);
 
   Platform::Engine& engine() { return *engine_; }
   Platform::Scene& scene() { return engine_->scene(); }

@@ -4,13 +4,15 @@
 //     icon_renderer --assets assets --out packaging/icons
 //
 // The picture: the runner (the game's capsule body and skin) with a pair of wings, a gold
-// coin beside it, under the flying sky.
+// coin beside it, under a deeper version of the flying sky, so the pale body and white wings
+// stand out at 16 px too.
 
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "platform/assets/asset_store.h"
@@ -42,7 +44,13 @@ void Part(Engine& engine, const char* name, MeshKind mesh, const char* material,
 }
 
 void BuildIcon(Engine& engine) {
-  engine.Get<RenderSettings>().SetSkybox(engine.assets().Load<Material>("Materials/SkyFly"));
+  std::shared_ptr<Material> sky = engine.assets().Load<Material>("Materials/SkyFly")->Clone();
+  sky->SetColor("_SkyColor", {0.04f, 0.16f, 0.52f, 1});
+  sky->SetColor("_EquatorColor", {0.16f, 0.40f, 0.82f, 1});
+  sky->SetColor("_GroundColor", {0.06f, 0.22f, 0.62f, 1});
+  sky->SetFloat("_EnablePatternOverlay", 0);
+  sky->SetFloat("_EnableSun", 0);
+  engine.Get<RenderSettings>().SetSkybox(sky);
 
   GameObject& camera = GameObject::Create("MainCamera");
   camera.SetTag("MainCamera");
@@ -85,7 +93,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Draws the game's icon into PNG files, offscreen."};
   std::string assets = QUORVEL_SOURCE_ASSETS;
   std::string out = "packaging/icons";
-  std::vector<int> sizes{64, 256};
+  std::vector<int> sizes{16, 32, 48, 64, 128, 256, 512};
   app.add_option("--assets", assets, "The asset folder")->check(CLI::ExistingDirectory);
   app.add_option("--out", out, "The folder of the icons (quorvel-<size>.png)");
   app.add_option("--sizes", sizes, "Square sizes in pixels");

@@ -59,6 +59,8 @@ struct EngineOptions {
   int screenHeight = 1920;
   // Start the systems registered with QUORVEL_ENGINE_SYSTEM (see system_registry.h).
   bool registeredSystems = true;
+  // The developer keys and overlay (the program's --dev); players never meet them.
+  bool developerTools = false;
 };
 
 class Engine {

@@ -33,6 +33,49 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
   bool colors_;
 };
 
+// The lines of the run written while no log file was configured, waiting for the first one.
+class EarlyLines {
+ public:
+  static constexpr std::size_t kMaxLines = 200;
+  void Add(std::string line) {
+    std::lock_guard lock(mutex_);
+    if (!open_) return;
+    if (lines_.size() < kMaxLines)
+      lines_.push_back(std::move(line));
+    else
+      ++dropped_;
+  }
+  // The kept lines, once: later files start with their own lines only.
+  std::vector<std::string> Take() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+    if (dropped_ > 0)
+      lines_.push_back("(" + std::to_string(dropped_) + " more early lines were not kept)\n");
+    return std::move(lines_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+  std::size_t dropped_ = 0;
+  bool open_ = true;
+};
+
+EarlyLines& Early() {
+  static EarlyLines early;
+  return early;
+}
+
+class EarlyLineSink final : public spdlog::sinks::base_sink<std::mutex> {
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t formatted;
+    formatter_->format(msg, formatted);
+    Early().Add(StripColorTags(std::string_view(formatted.data(), formatted.size())));
+  }
+  void flush_() override {}
+};
+
 // A failed write to the log file, waiting to be reported (by Write, outside the sinks' locks)
 // and remembered for FileWriteFailed.
 struct FileFailure {
@@ -53,6 +96,9 @@ class PlainFileSink final : public spdlog::sinks::base_sink<std::mutex> {
   explicit PlainFileSink(const std::string& path)
       : path_(path), file_(std::fopen(path.c_str(), "a")) {
     if (!file_) throw std::runtime_error("log: cannot open log file '" + path + "'");
+    for (const std::string& line : Early().Take())
+      if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) Fail(errno);
+    if (std::fflush(file_) != 0) Fail(errno);
   }
   ~PlainFileSink() override {
     if (file_) std::fclose(file_);
@@ -92,21 +138,36 @@ std::vector<Capture*>& Captures() {
   return captures;
 }
 
-std::shared_ptr<spdlog::logger> MakeLogger(const Options& options) {
-  std::vector<spdlog::sink_ptr> sinks;
+// The logger for every line, and one for the file alone (Print's lines).
+struct Loggers {
+  std::shared_ptr<spdlog::logger> all, file;
+};
+
+Loggers MakeLoggers(const Options& options) {
+  spdlog::sink_ptr file;
+  if (!options.filePath.empty())
+    file = std::make_shared<PlainFileSink>(options.filePath);
+  else
+    file = std::make_shared<EarlyLineSink>();
+  std::vector<spdlog::sink_ptr> sinks{file};
   if (options.console)
-    sinks.push_back(std::make_shared<ConsoleSink>(options.consoleColors && isatty(STDERR_FILENO)));
-  if (!options.filePath.empty()) sinks.push_back(std::make_shared<PlainFileSink>(options.filePath));
-  auto logger = std::make_shared<spdlog::logger>("quorvel", sinks.begin(), sinks.end());
-  logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
-  logger->set_level(spdlog::level::info);
-  return logger;
+    sinks.insert(sinks.begin(),
+                 std::make_shared<ConsoleSink>(options.consoleColors && isatty(STDERR_FILENO)));
+  Loggers loggers{std::make_shared<spdlog::logger>("quorvel", sinks.begin(), sinks.end()),
+                  std::make_shared<spdlog::logger>("quorvel-file", file)};
+  for (const auto& logger : {loggers.all, loggers.file}) {
+    logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
+    logger->set_level(spdlog::level::info);
+  }
+  return loggers;
 }
 
-std::shared_ptr<spdlog::logger>& Logger() {
-  static std::shared_ptr<spdlog::logger> logger = MakeLogger(Options{});
-  return logger;
+Loggers& TheLoggers() {
+  static Loggers loggers = MakeLoggers(Options{});
+  return loggers;
 }
+
+std::shared_ptr<spdlog::logger>& Logger() { return TheLoggers().all; }
 
 spdlog::level::level_enum ToSpdlog(Level level) {
   switch (level) {
@@ -123,7 +184,7 @@ spdlog::level::level_enum ToSpdlog(Level level) {
 }  // namespace
 
 void Configure(const Options& options) {
-  Logger() = MakeLogger(options);
+  TheLoggers() = MakeLoggers(options);
   FileFailure& state = FileFailureState();
   std::lock_guard lock(state.mutex);
   state.pending.clear();
@@ -150,6 +211,13 @@ void Write(Level level, std::string_view message) {
     failure.swap(state.pending);
   }
   if (!failure.empty()) Error(failure);  // the file sink has stopped: this reaches the console
+}
+
+void Print(std::string_view message) {
+  std::fwrite(message.data(), 1, message.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  TheLoggers().file->log(spdlog::level::info, message);
 }
 
 bool FileWriteFailed() {

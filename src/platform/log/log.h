@@ -18,11 +18,15 @@ void Info(std::string_view message);
 void Warning(std::string_view message);
 void Error(std::string_view message);
 void Write(Level level, std::string_view message);
+// A line for the reader of the terminal, on stdout as it is (scripts read these), and an
+// information line in the log file.
+void Print(std::string_view message);
 // Lines written at `level` since the process started.
 std::uint64_t LinesWritten(Level level);
 
 struct Options {
-  // Empty: console only.
+  // Empty: console only. Lines written before the first log file was configured (the first
+  // 200) are written to it first, so the file tells the whole run.
   std::string filePath;
   // Colours on the console: follow whether stderr is a terminal, or force them off.
   bool consoleColors = true;

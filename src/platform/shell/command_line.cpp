@@ -21,7 +21,18 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   return wErr == std::errc{} && hErr == std::errc{} && wEnd == text.data() + x && hEnd == end;
 }
 
-enum EngineRow { kHeadless, kOffscreen, kFrames, kSeed, kAssets, kLogFile, kDataDir, kSize, kFps };
+enum EngineRow {
+  kHeadless,
+  kOffscreen,
+  kFrames,
+  kSeed,
+  kAssets,
+  kLogFile,
+  kDataDir,
+  kSize,
+  kDev,
+  kFps
+};
 
 }  // namespace
 
@@ -48,7 +59,12 @@ const std::vector<OptionRow>& EngineOptionGroup::rows() const {
       {"--data-dir",
        "The folder of the saved values (default: QUORVEL_DATA_DIR, else $XDG_DATA_HOME/quorvel, "
        "else ~/.local/share/quorvel)"},
-      {"--size", "Screen size in pixels, WxH (default 540x960)"},
+      {"--size",
+       "Screen size in pixels, WxH (default 540x960); the window opens at it instead of fitting "
+       "the screen or the size it was left at"},
+      {"--dev",
+       "Developer keys: P freezes and saves a screenshot, O resumes; F1 shows the developer "
+       "overlay (QUORVEL_DEV=1 too)"},
       {"--fps",
        "Draw at most this many frames per second, 0..1000 (0: the display's rate); kept for the "
        "next launches. The game runs at 60 steps a second whatever it is"},
@@ -67,6 +83,7 @@ void EngineOptionGroup::Bind(CLI::App& app) {
   app.add_option(r[kLogFile].name, options_.logFile, r[kLogFile].help);
   app.add_option(r[kDataDir].name, options_.dataDir, r[kDataDir].help);
   app.add_option(r[kSize].name, size_, r[kSize].help);
+  app.add_flag(r[kDev].name, options_.dev, r[kDev].help);
   app.add_option(r[kFps].name, fps_, r[kFps].help);
 }
 
@@ -74,6 +91,7 @@ void EngineOptionGroup::Finish(const CLI::App& app) {
   if (app.count("--seed")) options_.seed = ParseWholeNumber("--seed", seed_, 0, UINT64_MAX);
   if (app.count("--fps")) options_.fps = static_cast<int>(ParseWholeNumber("--fps", fps_, 0, 1000));
   if (!size_.empty()) {
+    options_.sizeGiven = true;
     if (!ParseSize(size_, options_.width, options_.height))
       throw CLI::ValidationError("--size", "expected WxH, e.g. 540x960, not '" + size_ + "'");
     if (options_.width < 16 || options_.height < 16 || options_.width > 16384 ||
@@ -88,8 +106,15 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, const Pro
   app.footer(text.footer);
   app.set_version_flag("--version", std::string("quorvel ") + QUORVEL_VERSION);
   for (OptionGroup* group : groups) group->Bind(app);
+  // Hidden: the build writes the manual page with it.
+  bool manPage = false;
+  app.add_flag("--man-page", manPage, "Print the manual page (roff) and exit")->group("");
   try {
     app.parse(argc, argv);
+    if (manPage) {
+      std::cout << ManPage(app, text.manPage);
+      return 0;
+    }
     for (OptionGroup* group : groups) group->Finish(app);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell/man_page.h"
+
 namespace CLI {
 class App;
 }
@@ -25,6 +27,8 @@ struct CommandLine {
   std::string dataDir;  // empty: see ResolveDataDir
   int width = 540;
   int height = 960;
+  bool sizeGiven = false;  // --size: the window opens at it, not at a fitted or kept size
+  bool dev = false;        // the developer keys and overlay (QUORVEL_DEV=1 too)
   // The most frames drawn a second (0: the display's vsync); none given: the saved setting.
   std::optional<int> fps;
 };
@@ -61,10 +65,12 @@ class EngineOptionGroup final : public OptionGroup {
   std::string seed_, size_, fps_;  // checked in Finish
 };
 
-// What --help says around the options.
+// What --help says around the options, and the manual page's own words (the hidden
+// --man-page prints the page, written from the same options).
 struct ProgramText {
   std::string description;
   std::string footer;
+  ManPageText manPage;
 };
 
 // A whole number of `min`..`max` in plain decimal digits (no sign, no spaces); anything else

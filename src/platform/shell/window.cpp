@@ -1,9 +1,11 @@
 #include "platform/shell/window.h"
 
 #include <SDL2/SDL.h>
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/log/log.h"
 
@@ -12,13 +14,38 @@ namespace {
 Window* gCurrent = nullptr;
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+PixelRect FromSdl(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
+std::vector<DisplayArea> Displays() {
+  std::vector<DisplayArea> displays;
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect bounds, usable;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) break;
+    if (SDL_GetDisplayUsableBounds(i, &usable) != 0) usable = bounds;
+    displays.push_back({FromSdl(bounds), FromSdl(usable)});
+  }
+  return displays;
+}
+
+std::string Describe(const WindowPlacement& p) {
+  return std::to_string(p.rect.width) + "x" + std::to_string(p.rect.height) + " at " +
+         std::to_string(p.rect.x) + "," + std::to_string(p.rect.y) + " on display " +
+         std::to_string(p.display) + (p.fullscreen ? ", fullscreen" : "");
+}
 }  // namespace
 
 Window::Window(const WindowOptions& options) : options_(options) {
   if (options_.width <= 0 || options_.height <= 0)
     throw std::invalid_argument("window: size " + std::to_string(options_.width) + "x" +
                                 std::to_string(options_.height) + " is empty");
-  if (options_.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  // The hint outlives the window: a window after an offscreen one in the same process goes
+  // back to the driver SDL would choose.
+  if (options_.offscreen)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  else
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::string reason = SdlError("window: SDL video cannot start");
     if (options_.offscreen) throw std::runtime_error(reason);
@@ -45,10 +72,17 @@ Window::Window(const WindowOptions& options) : options_(options) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, options_.offscreen ? 0 : 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options_.offscreen ? 0 : 24);
   Uint32 flags = SDL_WINDOW_OPENGL;
-  if (!options_.offscreen) flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             options_.offscreen ? 1 : options_.width,
-                             options_.offscreen ? 1 : options_.height, flags);
+  WindowPlacement place{{0, 0, 1, 1}, 0, false};
+  if (!options_.offscreen) {
+    flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    glm::ivec2 pointer{0, 0};
+    SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+    place = PlaceWindow(options_.remembered, options_.windowSize, Displays(), pointer,
+                        {options_.width, options_.height});
+    if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  window_ = SDL_CreateWindow(options_.title.c_str(), place.rect.x, place.rect.y, place.rect.width,
+                             place.rect.height, flags);
   if (!window_) {
     std::string reason = SdlError("window: cannot be created");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -64,6 +98,10 @@ Window::Window(const WindowOptions& options) : options_(options) {
   SDL_GL_MakeCurrent(window_, context_);
   if (!options_.offscreen) {
     SDL_SetWindowMinimumSize(window_, 90, 160);
+    windowedRect_ = place.rect;
+    NoteWindowedRect();
+    Log::Info("window: " + Describe(placement()));
+    if (!options_.iconFile.empty()) SetIcon(options_.iconFile);
     if (options_.fpsCap > 0) {
       SDL_GL_SetSwapInterval(0);
       framePeriodSeconds_ = 1.0 / options_.fpsCap;
@@ -155,9 +193,45 @@ void Window::SwapBuffers() {
   }
 }
 
+bool Window::fullscreen() const {
+  return !options_.offscreen && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::NoteWindowedRect() {
+  if (options_.offscreen || fullscreen() ||
+      (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0)
+    return;
+  SDL_GetWindowPosition(window_, &windowedRect_.x, &windowedRect_.y);
+  SDL_GetWindowSize(window_, &windowedRect_.width, &windowedRect_.height);
+}
+
+WindowPlacement Window::placement() const {
+  if (options_.offscreen) return {{0, 0, options_.width, options_.height}, 0, false};
+  return {windowedRect_, std::max(SDL_GetWindowDisplayIndex(window_), 0), fullscreen()};
+}
+
+void Window::SetIcon(const std::string& file) {
+  int w = 0, h = 0, channels = 0;
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load(file.c_str(), &w, &h, &channels, 4),
+                                                   stbi_image_free);
+  if (!pixels) {
+    Log::Warning("window: the icon '" + file + "' cannot be read: " + stbi_failure_reason());
+    return;
+  }
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.get(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32),
+      SDL_FreeSurface);
+  if (!surface) {
+    Log::Warning(SdlError(("window: the icon '" + file + "' cannot be used").c_str()));
+    return;
+  }
+  SDL_SetWindowIcon(window_, surface.get());  // SDL keeps its own copy
+}
+
 void Window::ToggleFullscreen() {
   if (options_.offscreen) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  NoteWindowedRect();
+  const bool full = fullscreen();
   if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
     Log::Warning(SdlError("window: fullscreen cannot be switched"));
 }
@@ -169,6 +243,9 @@ void Window::HandleOwnEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_MOVED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        NoteWindowedRect();
       break;
     case SDL_KEYDOWN:
       if (event.key.repeat) break;

@@ -5,8 +5,10 @@
 // The window is portrait (the requested size's aspect, 9:16 by default), resizable, and
 // letterboxes the game into whatever shape it is given; its viewport is in drawable pixels,
 // so high-DPI screens draw at full resolution. F11 toggles fullscreen; closing it or Ctrl+Q
-// asks to quit. Vsync is asked for unless a frame cap is; with a cap, or where the swap interval
-// cannot be set (then at 60 Hz), SwapBuffers waits out the rest of the frame instead.
+// asks to quit. A shown window opens where it was left last time (see WindowPlacement), or
+// fitted to the display the pointer is on. Vsync is asked for unless a frame cap is; with a
+// cap, or where the swap interval cannot be set (then at 60 Hz), SwapBuffers waits out the
+// rest of the frame instead.
 //
 // PollEvents is the one place that reads SDL's event queue: it handles the window's own
 // events and hands every event to the listeners (the input source).
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell/window_placement.h"
 #include "platform/render/render_backend.h"
 #include "platform/shell/letterbox.h"
 
@@ -34,6 +37,11 @@ struct WindowOptions {
   bool vsync = true;
   int fpsCap = 0;  // frames a second at most, paced by the window; 0: vsync where it can be set
   std::string title = "Quorvel";
+  // Where a shown window opens (see PlaceWindow): the place it was left in last time, and a
+  // size asked for, which wins over the remembered and the fitted size.
+  std::optional<WindowPlacement> remembered{};
+  std::optional<glm::ivec2> windowSize{};
+  std::string iconFile{};  // a PNG for the title bar and task bar; empty: the desktop's default
 };
 
 // Thrown when a window was asked for and no display can show one.
@@ -71,6 +79,10 @@ class Window final : public PresentTarget {
   bool quitRequested() const { return quitRequested_; }
   void RequestQuit() { quitRequested_ = true; }
   void ToggleFullscreen();
+  bool fullscreen() const;
+  // The shown window's place now, to open there next time: its windowed rect (also while
+  // fullscreen), its display and whether it is fullscreen.
+  WindowPlacement placement() const;
 
   // For libraries that draw into the window themselves (the developer UI).
   SDL_Window* sdlWindow() const { return window_; }
@@ -90,6 +102,9 @@ class Window final : public PresentTarget {
 
  private:
   void HandleOwnEvent(const SDL_Event& event);
+  void SetIcon(const std::string& file);
+  // Remembers the windowed rect while the window is not fullscreen.
+  void NoteWindowedRect();
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
@@ -97,6 +112,7 @@ class Window final : public PresentTarget {
   bool vsync_ = false;
   double framePeriodSeconds_ = 1.0 / 60.0;  // the pace of SwapBuffers without vsync
   bool quitRequested_ = false;
+  PixelRect windowedRect_;
   std::uint64_t lastSwapTicks_ = 0;
   std::vector<std::pair<int, EventListener>> listeners_;
   std::function<void()> beforeSwap_;

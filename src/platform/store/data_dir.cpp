@@ -46,6 +46,12 @@ fs::path ResolveStateDir() {
   return HomeDir() / ".local" / "state" / "quorvel";
 }
 
+fs::path ResolveConfigDir() {
+  if (const char* xdg = NonEmptyEnv("XDG_CONFIG_HOME"); xdg && fs::path(xdg).is_absolute())
+    return fs::path(xdg) / "quorvel";
+  return HomeDir() / ".config" / "quorvel";
+}
+
 fs::path PrepareStateLogFile() {
   const fs::path dir = ResolveStateDir();
   std::error_code ec;

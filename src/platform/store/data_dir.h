@@ -17,6 +17,10 @@ std::filesystem::path ResolveDataDir(const std::string& fromCommandLine = {});
 // Throws std::runtime_error when no home folder can be found. The folder is not created.
 std::filesystem::path ResolveStateDir();
 
+// The user's settings folder: $XDG_CONFIG_HOME/quorvel, else ~/.config/quorvel (the same
+// rules for XDG_CONFIG_HOME and the home folder as above). The folder is not created.
+std::filesystem::path ResolveConfigDir();
+
 // Readies the windowed game's log file in ResolveStateDir() and returns its path: makes the
 // folder, and keeps the last launch's log as "quorvel.log.1". Throws std::runtime_error naming
 // the folder when it cannot be made.

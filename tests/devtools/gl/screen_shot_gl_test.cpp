@@ -52,9 +52,11 @@ class ScreenShotOffscreenTest : public ::testing::Test {
   void Start(const fs::path& assets) {
     fs::create_directories(assets);
     engine_.reset();
-    engine_.emplace(
-        EngineOptions{.assetsDir = assets, .screenWidth = kWidth, .screenHeight = kHeight},
-        WindowBackends(*window_));
+    engine_.emplace(EngineOptions{.assetsDir = assets,
+                                  .screenWidth = kWidth,
+                                  .screenHeight = kHeight,
+                                  .developerTools = true},
+                    WindowBackends(*window_));
     GameObject::Create("Tools").AddComponent<ScreenShot>();
     engine_->StepFixed();
   }

@@ -1,4 +1,5 @@
-// The windowed game's log folder follows the XDG state rules; a new launch keeps the last log.
+// The windowed game's log folder follows the XDG state rules, its settings folder the config
+// rules; a new launch keeps the last log.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 class StateDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"XDG_STATE_HOME", "HOME"}) {
+    for (const char* name : {"XDG_STATE_HOME", "XDG_CONFIG_HOME", "HOME"}) {
       const char* v = std::getenv(name);
       saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
     }
@@ -51,6 +52,24 @@ TEST_F(StateDirTest, FollowsXdgStateHomeThenTheHomeFolder) {
     Set("XDG_STATE_HOME", c.xdg);
     Set("HOME", c.home);
     EXPECT_EQ(ResolveStateDir(), c.expected) << c.expected;
+  }
+}
+
+TEST_F(StateDirTest, TheSettingsFolderFollowsXdgConfigHomeThenTheHomeFolder) {
+  using S = std::optional<std::string>;
+  struct Case {
+    S xdg;
+    fs::path expected;
+  } cases[] = {
+      {S("/xdg"), "/xdg/quorvel"},
+      {S(""), "/home/u/.config/quorvel"},
+      {S("relative"), "/home/u/.config/quorvel"},
+      {std::nullopt, "/home/u/.config/quorvel"},
+  };
+  Set("HOME", S("/home/u"));
+  for (const Case& c : cases) {
+    Set("XDG_CONFIG_HOME", c.xdg);
+    EXPECT_EQ(ResolveConfigDir(), c.expected) << c.expected;
   }
 }
 
