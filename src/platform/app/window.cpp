@@ -1,8 +1,10 @@
 #include "platform/app/window.h"
 
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/log/log.h"
@@ -12,13 +14,29 @@ namespace {
 Window* gCurrent = nullptr;
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// Wayland's client library prints its own error line when XDG_RUNTIME_DIR is missing, and no
+// Wayland display can be reached without it; say so once here and let SDL try the others.
+void SkipWaylandWithoutRuntimeDir() {
+  if (SDL_getenv("SDL_VIDEODRIVER")) return;
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  struct stat info {};
+  if (dir && *dir && ::stat(dir, &info) == 0 && S_ISDIR(info.st_mode)) return;
+  Log::Warning(
+      "window: XDG_RUNTIME_DIR is not set or not a folder, so no Wayland display can be "
+      "reached; trying X11");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen,dummy");
+}
 }  // namespace
 
 Window::Window(const WindowOptions& options) : options_(options) {
   if (options_.width <= 0 || options_.height <= 0)
     throw std::invalid_argument("window: size " + std::to_string(options_.width) + "x" +
                                 std::to_string(options_.height) + " is empty");
-  if (options_.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (options_.offscreen)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  else
+    SkipWaylandWithoutRuntimeDir();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::string reason = SdlError("window: SDL video cannot start");
     if (options_.offscreen) throw std::runtime_error(reason);

@@ -1,5 +1,8 @@
 #include "platform/audio/audio_system.h"
 
+#include <SDL2/SDL.h>
+
+#include <cstring>
 #include <exception>
 
 #include "platform/app/system_registry.h"
@@ -12,11 +15,13 @@ QUORVEL_ENGINE_SYSTEM(AudioSystem, 65);
 
 AudioSystem::AudioSystem(Engine& engine) {
   if (!engine.options().headless) {
-    try {
+    // Offscreen nobody listens: where there is nothing to play through, do not probe for it.
+    const char* video = SDL_GetCurrentVideoDriver();
+    const bool offscreen = video && std::strcmp(video, "offscreen") == 0;
+    if (offscreen && !SdlAudioBackend::AnyOutputPresent())
+      Log::Info("audio: offscreen, with no sound card or sound server; playing without sound");
+    else
       backend_ = std::make_unique<SdlAudioBackend>();
-    } catch (const std::exception& e) {
-      Log::Warning(std::string(e.what()) + "; playing without sound");
-    }
   }
   if (!backend_) backend_ = std::make_unique<RecordingAudioBackend>();
 }
