@@ -122,11 +122,12 @@ void SceneManager::BuildItem(Enum::Way way) {
   placedLess_ = BuildItem(LessPoints, less, true);
   Water.Require().SetActive(swim);
 
-  const Anchors doors = SceneBehaviour::GetTransforms(layout.Doors.Require());
-  for (std::size_t i = 1; i < doors.size(); ++i) {
-    const Transform* entry = doors[i].get();
+  SceneBehaviour::GetTransforms(layout.Doors.Require(), doors_);
+  for (std::size_t i = 1; i < doors_.size(); ++i) {
+    const Transform* entry = doors_[i].get();
     if (!entry) continue;
-    for (ObjectBehaviour* gate : entry->gameObject().GetComponentsInChildren<ObjectBehaviour>()) {
+    entry->gameObject().GetComponentsInChildren(gates_);
+    for (ObjectBehaviour* gate : gates_) {
       objectBehaviours.emplace_back(gate);
       gate->LevelChange(0);
     }
@@ -191,7 +192,12 @@ void SceneManager::DestoryItem(const Anchors& anchors) {
     if (entry->childCount() == 1) {
       pool.DestoryGameObject(entry->GetChild(0).gameObject());
     } else {
-      DestoryItem(SceneBehaviour::GetTransforms(*entry));
+      if (groups_.size() <= groupDepth_) groups_.emplace_back();
+      Anchors& group = groups_[groupDepth_];
+      SceneBehaviour::GetTransforms(*entry, group);
+      ++groupDepth_;
+      DestoryItem(group);
+      --groupDepth_;
     }
   }
 }

@@ -8,6 +8,7 @@
 // get slot 1 and the Less anchors slot 2 and the water is on; for Fly the slots swap and the
 // water is off.
 
+#include <deque>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -77,6 +78,12 @@ class SceneManager final : public MonoSingleton<SceneManager> {
   // Parks enough copies of each pickup for a lay-out of the other way to take from the pool.
   void ReserveOtherWay(Enum::Way laidOut);
   std::size_t placedMore_ = 0, placedLess_ = 0;  // by the last BuildItem(way)
+  // Lists kept between lay-outs so that parking and laying out allocate nothing once warm:
+  // one per depth of nested anchor groups (a deque: deeper ones never move shallower ones).
+  std::deque<Anchors> groups_;
+  std::size_t groupDepth_ = 0;
+  Anchors doors_;
+  std::vector<Behaviour::ObjectBehaviour*> gates_;
 };
 
 }  // namespace Quorvel::Manager

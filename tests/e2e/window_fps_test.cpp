@@ -165,6 +165,27 @@ TEST(WindowFps, AWindowAtAnyFrameRateSendsTheMessagesOfTheHeadlessSession) {
   }
 }
 
+// Offscreen the particles move (they are drawn); headless they are only counted. The two
+// sessions send the same messages, frame for frame.
+TEST(WindowFps, AnOffscreenSessionSendsTheMessagesOfTheHeadlessSession) {
+  TempDir dir;
+  std::vector<std::string> headless = BotSession(dir.path() / "headless", dir.path() / "h.jsonl");
+  headless.push_back("--headless");
+  std::vector<std::string> offscreen = BotSession(dir.path() / "offscreen", dir.path() / "o.jsonl");
+  offscreen.push_back("--offscreen");
+  ChildProcess reference(headless), drawn(offscreen);
+  for (ChildProcess* p : {&reference, &drawn})
+    ASSERT_TRUE(p->WaitUntil([p] { return !p->running(); }, 600s)) << p->output();
+  ASSERT_EQ(reference.Reap(), 0) << reference.output();
+  ASSERT_EQ(drawn.Reap(), 0) << drawn.output();
+  const std::vector<std::string> expected = ReadLines(dir.path() / "h.jsonl");
+  const std::vector<std::string> got = ReadLines(dir.path() / "o.jsonl");
+  ASSERT_GT(expected.size(), 100u);
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(got[i], expected[i]) << "trace line " << i + 1;
+}
+
 TEST(WindowFps, TheCapGivenOnceIsKeptForTheNextLaunches) {
   VirtualDisplay display;
   std::string why;
