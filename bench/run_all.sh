@@ -1,10 +1,10 @@
-#!/ usr / bin / env bash
-#Every benchmark of bench / on a release build : each Google Benchmark program(three
-#repetitions, aggregates only), the whole - frame program(three sessions), start - up and peak
-#memory(bench / startup.sh), then the side by side with Godot(bench / peer / run.sh), and a
-#closing table : the medians, the frame figures, then Godot's and our cost per frame.
+#!/usr/bin/env bash
+# Every benchmark of bench/ on a release build: each Google Benchmark program (three
+# repetitions, aggregates only), the whole-frame program (three sessions), start-up and peak
+# memory (bench/startup.sh), then the side by side with Godot (bench/peer/run.sh), and a
+# closing table: the medians, the frame figures, then Godot's and our cost per frame.
 #
-#bash bench / run_all.sh[build dir](default build / release)
+#   bash bench/run_all.sh [build dir]     (default build/release)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/release}

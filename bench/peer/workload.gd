@@ -1,19 +1,19 @@
 extends Spatial
-#The per - frame work of our game's walk, built in code: one kinematic body carried along the
-#level's path at the walk speed with a sideways sway, a trigger area on every pickup and coin
-#anchor of the level with a handler that counts entries, and a number of looping tweens.
+# The per-frame work of our game's walk, built in code: one kinematic body carried along the
+# level's path at the walk speed with a sideways sway, a trigger area on every pickup and coin
+# anchor of the level with a handler that counts entries, and a number of looping tweens.
 #
-#Environment:
-#PEER_LEVEL the level file(our assets / Levels / L *.json) : path points and item anchors
-#PEER_FRAMES frames to run before quitting(default 600)
-#PEER_TWEENS looping tweens to keep running(default 0)
-#PEER_TRIGGERS N> 0 : N pickup - sized areas spread along the path instead of the anchors
-#PEER_EMPTY 1 : build nothing, to time the engine's empty loop
-#Run with-- fixed - fps 60 so every frame is one physics step of 1 / 60 s.
+# Environment:
+#   PEER_LEVEL     the level file (our assets/Levels/L*.json): path points and item anchors
+#   PEER_FRAMES    frames to run before quitting (default 600)
+#   PEER_TWEENS    looping tweens to keep running (default 0)
+#   PEER_TRIGGERS  N > 0: N pickup-sized areas spread along the path instead of the anchors
+#   PEER_EMPTY     1: build nothing, to time the engine's empty loop
+# Run with --fixed-fps 60 so every frame is one physics step of 1/60 s.
 #
-#Each frame is timed inside the process : the time from one _physics_process to the next
-#(OS.get_ticks_usec), which holds the whole frame : physics step, tweens, scripts.At the end
-#it prints "peer-frames: <median> <p99> <mean> us".
+# Each frame is timed inside the process: the time from one _physics_process to the next
+# (OS.get_ticks_usec), which holds the whole frame: physics step, tweens, scripts. At the end
+# it prints "peer-frames: <median> <p99> <mean> us".
 
 const WALK_SPEED = 5.0  # units per second, the game's walk speed
 const BAND = 1.8  # the runner's sideways band, ± local x
@@ -132,8 +132,9 @@ func build_triggers(level):
 		var radius = COIN_RADIUS if group.get("name", "") == "Coin" else PICKUP_RADIUS
 		add_anchors(group, origin + local_position(group), radius)
 
-#Every anchor under `node`: a node holding several anchors is a group(a row of coins), as the
-#level's own builder reads it.
+
+# Every anchor under `node`: a node holding several anchors is a group (a row of coins), as the
+# level's own builder reads it.
 func add_anchors(node, node_origin, radius):
 	for anchor in node.get("children", []):
 		var at = node_origin + local_position(anchor)
@@ -155,8 +156,9 @@ func add_area(at, radius):
 	add_child(area)
 	areas += 1
 
+
 # `n` areas at even steps along the polyline through the path's points, each shifted sideways
-#by its lane(the same arithmetic as our peer_workload_bench-- triggers).
+# by its lane (the same arithmetic as our peer_workload_bench --triggers).
 func spread_along(points, n):
 	var at = [0.0]
 	for i in range(1, points.size()):
@@ -171,6 +173,7 @@ func spread_along(points, n):
 		var p = points[segment - 1].linear_interpolate(points[segment], t)
 		p.x += (i % LANES - LANES / 2) * LANE_WIDTH
 		add_area(p, PICKUP_RADIUS)
+
 
 func build_tweens(count):
 	for i in range(count):
