@@ -84,11 +84,6 @@ void SdlAudioBackend::Open() {
   SDL_PauseAudioDevice(device_, 0);
 }
 
-SdlAudioBackend::State SdlAudioBackend::WaitUntilOpened() {
-  if (opener_.joinable()) opener_.join();
-  return state();
-}
-
 SdlAudioBackend::~SdlAudioBackend() {
   if (opener_.joinable()) opener_.join();
   if (device_ != 0) SDL_CloseAudioDevice(device_);

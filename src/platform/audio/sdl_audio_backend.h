@@ -32,8 +32,6 @@ class SdlAudioBackend final : public AudioBackend {
 
   enum class State { Opening, Open, Failed };
   State state() const { return state_.load(std::memory_order_acquire); }
-  // Waits for the opening thread; the state it left.
-  State WaitUntilOpened();
 
   // Whether this machine has anything SDL could play through: a sound server's socket or an
   // ALSA playback device.
