@@ -34,6 +34,7 @@
 #include "platform/render/render_system.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/key_value_store.h"
+#include "runner/game_sounds.h"
 #include "ui/ui_component.h"
 #include "ui/ui_manager.h"
 
@@ -406,6 +407,8 @@ int Run(CommandLine options, const char* argv0, const RunGameHooks& hooks) {
     throw std::runtime_error("--hold: expected a share of the flight from 0 to 1");
   if (!options.style.empty() && !Test::ParseStyle(options.style))
     throw std::runtime_error("--style: no autoplay style is named '" + options.style + "'");
+  // The sounds are synthesised while the window, the renderer and the scene come up.
+  Behaviour::GameSounds::Prepare();
 
   std::optional<Test::InputRecording> replay;
   if (!options.replayFile.empty()) {
