@@ -2,9 +2,14 @@
 // bot, stepped at the fixed 1/60 s, each frame timed on its own. Reports, per level and for
 // the session, the median and 99th percentile frame and the simulated frames per second; the
 // same on stress levels with 10x and 25x the largest level's pickups, coins and gates; and the
-// heap allocations per walk frame, counted by the operator new of this program.
+// heap allocations per frame, counted by the operator new of this program: per walk frame,
+// and the worst frame of the whole five-level session apart from the frames that lay a level
+// out (the level's copy, its pickups and coins, made in one frame each).
 //
 //   build/release/bench/frame_bench [--repeat 3] [--seed 7]
+//   build/release/bench/frame_bench --where 1   (one session: the call stack of every
+//                                                allocation outside lay-out frames)
+#include <execinfo.h>
 #include <fmt/format.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,19 +41,35 @@
 #include "platform/shell/backend_sets.h"
 #include "platform/store/key_value_store.h"
 #include "stress_layout.h"
+#include "world/scene_manager.h"
 
 // ---- Counting allocator: every operator new of the process (the game libraries included) ----
 
 namespace {
 std::atomic<std::uint64_t> gAllocations{0};
+// --where: the call stack of each counted allocation goes to stderr while this is set.
+std::atomic<bool> gWhere{false};
+thread_local bool tInWhere = false;
+
+void Where() {
+  if (!gWhere.load(std::memory_order_relaxed) || tInWhere) return;
+  tInWhere = true;
+  void* frames[24];
+  const int n = backtrace(frames, 24);
+  std::fputs("allocation:\n", stderr);
+  backtrace_symbols_fd(frames + 2, n - 2, 2);
+  tInWhere = false;
+}
 
 void* Allocate(std::size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
+  Where();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
+  Where();
   const std::size_t a = static_cast<std::size_t>(align);
   void* p = nullptr;
   if (posix_memalign(&p, a < sizeof(void*) ? sizeof(void*) : a, size ? size : 1) == 0) return p;
@@ -96,6 +117,7 @@ struct Frame {
   Enum::PlayState state;  // at the start of the frame
   int level;
   int walkFrame;  // frames since the walk began, -1 outside the walk
+  bool laysOut;   // a level was laid out in this frame
 };
 
 struct Session {
@@ -106,7 +128,7 @@ struct Session {
 
 // One autoplay session of `levels` levels from stored level `firstLevel`, on `assets`.
 Session Play(const fs::path& assets, int firstLevel, int levels, std::uint64_t seed,
-             int frameBudget) {
+             int frameBudget, bool where = false) {
   const fs::path dir =
       fs::temp_directory_path() / fmt::format("quorvel-frame-bench-{}", ::getpid());
   fs::remove_all(dir);
@@ -130,18 +152,30 @@ Session Play(const fs::path& assets, int firstLevel, int levels, std::uint64_t s
     const auto& states = Manager::PlayStateManager::Instance();
     const auto& levelManager = Manager::LevelManager::Instance();
     int walkFrame = -1;
+    auto builds = [] {
+      const auto* scenes = Manager::SceneManager::LiveInstance();
+      return scenes ? scenes->levelBuildCount : 0;
+    };
     for (int i = 0; i < frameBudget && !player.finished(); ++i) {
       const Enum::PlayState state = states.curState();
       walkFrame = state == Enum::PlayState::Walk ? walkFrame + 1 : -1;
       const int level = levelManager.curLevel();
+      const int built = builds();
+      if (where) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "frame %d (level %d)\n", i, level);
+        gWhere = i > 0;
+      }
       const std::uint64_t a0 = gAllocations.load(std::memory_order_relaxed);
       const auto t0 = Clock::now();
       engine.StepFixed();
       const auto t1 = Clock::now();
       const std::uint64_t a1 = gAllocations.load(std::memory_order_relaxed);
+      gWhere = false;
       session.frames.push_back(
           {std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count(),
-           static_cast<std::uint32_t>(a1 - a0), state, level, walkFrame});
+           static_cast<std::uint32_t>(a1 - a0), state, level, walkFrame, builds() != built});
+      if (where && builds() != built) std::fprintf(stderr, "(frame %d laid a level out)\n", i);
     }
     session.levelsWon = player.levelsWon();
     if (player.way()) session.way = *player.way() == Enum::Way::Fly ? "Fly" : "Swim";
@@ -257,6 +291,7 @@ struct Options {
   int repeat = 3;
   std::uint64_t seed = 7;
   int only = 0;  // --stress N: only the stress level of N copies (for a profiler)
+  bool where = false;
 };
 
 Options Parse(int argc, char** argv) {
@@ -265,6 +300,7 @@ Options Parse(int argc, char** argv) {
     if (std::strcmp(argv[i], "--repeat") == 0) o.repeat = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--seed") == 0) o.seed = std::strtoull(argv[i + 1], nullptr, 10);
     if (std::strcmp(argv[i], "--stress") == 0) o.only = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--where") == 0) o.where = std::atoi(argv[i + 1]) != 0;
   }
   return o;
 }
@@ -275,6 +311,11 @@ int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
   Platform::Log::Configure({.filePath = {}, .consoleColors = false, .console = false});
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (options.where) {
+    const Session s = Play(kAssets, 1, 5, options.seed, 30000 * 5, true);
+    fmt::print("won {} levels in {} frames\n", s.levelsWon, s.frames.size());
+    return 0;
+  }
   if (options.only) {
     const fs::path root = fs::temp_directory_path() / fmt::format("quorvel-stress-{}", ::getpid());
     const Session s =
@@ -335,6 +376,35 @@ int main(int argc, char** argv) {
     std::uint64_t whole = 0;
     for (const Frame& f : last.frames) whole += f.allocations;
     fmt::print("  whole session: {} frames, {} allocations\n", last.frames.size(), whole);
+
+    // Every frame of the session but those that lay a level out (the first frame, which
+    // starts every object of the loaded scene, is shown apart).
+    std::uint64_t layoutFrames = 0, layoutAllocs = 0, others = 0, allocating = 0;
+    const Frame* worst = nullptr;
+    std::size_t worstAt = 0;
+    for (std::size_t i = 1; i < last.frames.size(); ++i) {
+      const Frame& f = last.frames[i];
+      if (f.laysOut) {
+        ++layoutFrames, layoutAllocs += f.allocations;
+        continue;
+      }
+      others += f.allocations;
+      if (f.allocations) ++allocating;
+      if (!worst || f.allocations > worst->allocations) worst = &f, worstAt = i;
+    }
+    fmt::print("  first frame (starts the loaded scene): {} allocations\n",
+               last.frames.empty() ? 0 : last.frames.front().allocations);
+    fmt::print("  frames laying a level out: {} frames, {} allocations\n", layoutFrames,
+               layoutAllocs);
+    fmt::print("  every other frame: {} frames, {} allocations, {} frames allocate",
+               last.frames.size() - 1 - layoutFrames, others, allocating);
+    if (worst)
+      fmt::print(", worst frame {} (level {}, {}) with {}\n", worstAt, worst->level,
+                 worst->walkFrame >= 0 ? fmt::format("walk frame {}", worst->walkFrame)
+                                       : fmt::format("state {}", static_cast<int>(worst->state)),
+                 worst->allocations);
+    else
+      fmt::print("\n");
   }
 
   // 2. Scaling: the largest level alone, then its stress copies in its place.

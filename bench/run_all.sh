@@ -34,7 +34,7 @@ echo "== start-up and peak memory (bench/startup.sh)"
 bash "$here/startup.sh" "$build/src/quorvel" | tee "$results/startup.txt" || failed+=(startup)
 
 echo "== peer (bench/peer/run.sh)"
-bash "$here/peer/run.sh" "$build/src/quorvel" | tee "$results/peer.txt" || failed+=(peer)
+bash "$here/peer/run.sh" "$build/bench/peer_workload_bench" | tee "$results/peer.txt" || failed+=(peer)
 
 echo
 echo "== medians of three repetitions (time per iteration, then counters)"
@@ -43,9 +43,9 @@ for program in "${programs[@]}"; do
   grep -E "_median " "$results/$name.txt" | sed -e "s/^/$name  /" -e "s/_median / /"
 done
 [[ -f "$results/frame_bench.txt" ]] && grep -E "^ +(whole session|walk) " "$results/frame_bench.txt"
-[[ -f "$results/frame_bench.txt" ]] && grep -iE "stress|allocations" "$results/frame_bench.txt"
+[[ -f "$results/frame_bench.txt" ]] && grep -iE "stress|allocations|frames? (laying|starts)|every other frame" "$results/frame_bench.txt"
 [[ -f "$results/startup.txt" ]] && grep -vE "^(#|$)" "$results/startup.txt" | tail -6
-if [[ -f "$results/peer.txt" ]]; then grep -E "^(program|quorvel|godot3)" "$results/peer.txt"; fi
+if [[ -f "$results/peer.txt" ]]; then grep -E "^peer: .*(goal|workload)|ratio to ours" "$results/peer.txt"; fi
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "bench: failed: ${failed[*]}" >&2
   exit 1

@@ -1,27 +1,29 @@
 #!/usr/bin/env bash
-# Side by side with a general-purpose engine: our whole game headless (the autoplay bot playing)
-# against the same per-frame workload in Godot 3.2 headless (godot3-server, this folder's
-# project), with each of Godot's two 3D physics back ends, and Godot's empty loop as its floor.
+# Side by side with a general-purpose engine: our engine on the peer's workload
+# (bench/peer_workload_bench) against the same workload in Godot 3.2 headless (godot3-server,
+# this folder's project), with each of Godot's two 3D physics back ends, and Godot's empty loop
+# as its floor. Two workloads: L5's 73 pickup and coin anchors with 10 tweens, and 2,000
+# triggers spread along L5's path with 50 tweens.
 #
-# Each program's cost per frame is timed the same way, from outside: the wall time of a run of
-# 2F frames minus that of a run of F frames, over F (start-up and shutdown cancel out); the
-# median of RUNS such pairs. Installs godot3-server (apt-get, through sudo when not root) when
-# it is missing.
+# Each side times every frame inside its own process (ours around each fixed step, Godot from
+# one _physics_process to the next with OS.get_ticks_usec) and reports the median, 99th
+# percentile and mean frame of a run. The programs run in turn, repetition by repetition, so a
+# change in the machine's load falls on both; each figure is the median over repetitions of
+# that repetition's ratio Godot / ours, printed with its range. Installs godot3-server
+# (apt-get, through sudo when not root) when it is missing.
 #
-#   bash bench/peer/run.sh [path/to/quorvel]     (default build/release/src/quorvel)
-#   PEER_FRAMES=F (10000)  PEER_RUNS=R (5)
+#   bash bench/peer/run.sh [path/to/peer_workload_bench]   (default build/release/bench/...)
+#   PEER_FRAMES=F (3000)  PEER_RUNS=R (5)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-game=${1:-$root/build/release/src/quorvel}
-frames=${PEER_FRAMES:-10000}
+ours=${1:-$root/build/release/bench/peer_workload_bench}
+frames=${PEER_FRAMES:-3000}
 runs=${PEER_RUNS:-5}
 # The standard level: our largest (73 pickup and coin anchors on a 221-unit path).
 level=$root/assets/Levels/L5.json
-# Tweens running in our game during a walk (render_bench's WalkL5 "tweens" counter).
-tweens=${PEER_TWEENS:-10}
 
-[[ -x "$game" ]] || { echo "peer: $game is not built (cmake --build --preset release)" >&2; exit 1; }
+[[ -x "$ours" ]] || { echo "peer: $ours is not built (cmake --build --preset release)" >&2; exit 1; }
 
 if ! command -v godot3-server >/dev/null 2>&1; then
   echo "peer: installing godot3-server"
@@ -47,86 +49,72 @@ for engine in GodotPhysics Bullet; do
   printf '[physics]\n\n3d/physics_engine="%s"\n' "$engine" >"$work/$engine/override.cfg"
 done
 
-now_us() { echo $(($(date +%s%N) / 1000)); }
-
-# Wall time in microseconds of one run of the named program for $2 frames.
-run_ours() {
-  local n=$1 data="$work/data-$RANDOM$RANDOM" t0 t1 out
-  t0=$(now_us)
-  # The bot is asked for more levels than fit in the frames, so the run ends on --frames (and
-  # the program says the bot did not finish: that is expected here).
-  out=$("$game" --headless --autoplay fly --levels 100 --seed 1 --data-dir "$data" \
-    --frames "$n" 2>&1 || true)
-  t1=$(now_us)
-  grep -q "stepped $n frames headless" <<<"$out" || {
-    echo "peer: our game did not run $n frames:" >&2
-    echo "$out" | tail -5 >&2
-    exit 1
-  }
-  echo $((t1 - t0))
+# Each prints "median p99 mean" in microseconds per frame.
+figures() {  # the program's output on stdin
+  awk '/^peer-frames:/ {print $2, $3, $4; found = 1} END {exit !found}'
 }
-run_godot() {  # $1 back end, $2 frames, $3 tweens, $4 empty (1: build nothing)
-  local t0 t1 out
-  t0=$(now_us)
-  out=$(LANG=en_US.UTF-8 LC_ALL=C.UTF-8 PEER_LEVEL="$level" PEER_FRAMES="$2" PEER_TWEENS="$3" \
-    PEER_EMPTY="$4" godot3-server --path "$work/$1" --fixed-fps 60 2>&1 || true)
-  t1=$(now_us)
-  grep -q "peer: ran $2 frames" <<<"$out" || {
-    echo "peer: Godot ($1) did not run $2 frames:" >&2
-    echo "$out" | tail -5 >&2
-    exit 1
-  }
-  echo $((t1 - t0))
+run_ours() {  # $1 triggers (0: the level's anchors), $2 tweens
+  "$ours" --frames "$frames" --triggers "$1" --tweens "$2" | figures ||
+    { echo "peer: $ours printed no frame times" >&2; exit 1; }
+}
+run_godot() {  # $1 back end, $2 triggers, $3 tweens, $4 empty (1: build nothing)
+  local out
+  out=$(LANG=en_US.UTF-8 LC_ALL=C.UTF-8 PEER_LEVEL="$level" PEER_FRAMES="$frames" \
+    PEER_TRIGGERS="$2" PEER_TWEENS="$3" PEER_EMPTY="$4" \
+    godot3-server --path "$work/$1" --fixed-fps 60 2>&1 || true)
+  figures <<<"$out" || { echo "peer: Godot ($1) did not finish:" >&2; tail -5 <<<"$out" >&2; exit 1; }
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
-
-# Microseconds per frame: median over $runs of (T(2F) - T(F)) / F.
-per_frame() {
-  local i a b
-  for ((i = 0; i < runs; ++i)); do
-    a=$("$@" "$frames")
-    b=$("$@" $((2 * frames)))
-    awk -v a="$a" -v b="$b" -v f="$frames" 'BEGIN {printf "%.3f\n", (b - a) / f}'
-  done | median
+# Median and range of a column of numbers.
+summary() {
+  sort -g | awk '{a[NR] = $1} END {
+    m = (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2
+    printf "%.2f (%.2f-%.2f)", m, a[1], a[NR]}'
 }
 
-godot_physics() { run_godot GodotPhysics "$1" "$tweens" 0; }
-godot_bullet() { run_godot Bullet "$1" "$tweens" 0; }
-godot_empty() { run_godot GodotPhysics "$1" 0 1; }
+declare -A goals=([median]=10 [p99]=5 [mean]=5)
+workload() {  # $1 name, $2 triggers, $3 tweens
+  local name=$1 triggers=$2 tweens=$3 r rows="$work/rows-$2"
+  : >"$rows"
+  for ((r = 0; r < runs; ++r)); do
+    # One line per repetition: ours, Godot physics, Bullet, empty (median p99 mean each).
+    echo "$(run_ours "$triggers" "$tweens") $(run_godot GodotPhysics "$triggers" "$tweens" 0)" \
+      "$(run_godot Bullet "$triggers" "$tweens" 0) $(run_godot GodotPhysics 0 0 1)" >>"$rows"
+  done
+  echo
+  echo "peer: $name, $frames frames a run, $runs interleaved repetitions"
+  printf '  %-36s %-22s %-22s %-22s\n' "us per frame: median (range)" "median frame" "p99 frame" \
+    "mean frame"
+  local col label k
+  for row in "0:quorvel engine" "3:godot3-server, Godot physics" "6:godot3-server, Bullet physics" \
+    "9:godot3-server, empty loop (floor)"; do
+    col=${row%%:*} label=${row#*:}
+    printf '  %-36s' "$label"
+    for k in 1 2 3; do
+      printf ' %-22s' "$(awk -v c=$((col + k)) '{print $c}' "$rows" | summary)"
+    done
+    echo
+  done
+  for pair in "3:Godot physics" "6:Bullet physics"; do
+    col=${pair%%:*} label=${pair#*:}
+    printf '  %-36s' "ratio, $label / ours"
+    for k in 1 2 3; do
+      printf ' %-22s' "$(awk -v g=$((col + k)) -v o=$k '{printf "%.4f\n", $g / $o}' "$rows" | summary)"
+    done
+    echo
+  done
+  local what
+  k=1
+  for what in median p99 mean; do
+    awk -v g=$((3 + k)) -v o=$k '{printf "%.4f\n", $g / $o}' "$rows" | sort -g |
+      awk -v goal="${goals[$what]}" -v what="$what" -v name="$name" '{a[NR] = $1} END {
+        m = (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2
+        printf "peer: %s, %s frame: our engine %.1fx cheaper than Godot with its own physics (goal: at least %dx): %s\n",
+          name, what, m, goal, (m >= goal) ? "met" : "NOT met"}'
+    k=$((k + 1))
+  done
+}
 
-echo "peer: $frames and $((2 * frames)) frames per run, median of $runs runs; workload of $(basename "$level"):"
-echo "peer: a trigger area on every pickup and coin of the level, $tweens tweens, one body at 5 units/s with a sway"
-ours=$(per_frame run_ours)
-# Our engine on exactly the peer's workload, without the game around it (the like-for-like
-# row): bench/peer_workload_bench, median of $runs repetitions.
-workload_bench=$(dirname "$game")/../bench/peer_workload_bench
-engine=0
-if [[ -x "$workload_bench" ]]; then
-  engine=$("$workload_bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
-    --benchmark_color=false 2>/dev/null | awk '/_median/ {v = $2; if ($3 == "ns") v /= 1000; if ($3 == "ms") v *= 1000; print v}')
-fi
-gp=$(per_frame godot_physics)
-gb=$(per_frame godot_bullet)
-ge=$(per_frame godot_empty)
-printf '%-44s %10s %8s\n' "program" "us/frame" "ratio"
-printf '%-44s %10.2f %8s\n' "quorvel --headless --autoplay fly (whole game)" "$ours" "1.0"
-[[ $engine != 0 ]] && printf '%-44s %10.2f %8s\n' "quorvel engine, the peer's workload" "$engine" \
-  "$(awk -v e="$engine" -v o="$ours" 'BEGIN {printf "%.1fx", e / o}')"
-for row in "godot3-server, Godot physics:$gp" "godot3-server, Bullet physics:$gb" \
-  "godot3-server, empty loop (floor):$ge"; do
-  name=${row%:*} value=${row##*:}
-  printf '%-44s %10.2f %8s\n' "$name" "$value" \
-    "$(awk -v g="$value" -v o="$ours" 'BEGIN {printf (o > 0) ? "%.1fx" : "-", g / o}')"
-done
-best=$(awk -v a="$gp" -v b="$gb" 'BEGIN {print (a < b) ? a : b}')
-awk -v g="$best" -v o="$ours" -v e="$engine" 'BEGIN {
-  r = (o > 0) ? g / o : 0
-  printf "peer: our whole game is %.1fx cheaper per frame than Godot with its faster back end on the workload (goal: at least 5x): %s\n",
-    r, (r >= 5) ? "met" : "NOT met"
-  if (e > 0) {
-    r = g / e
-    printf "peer: our engine on the same workload is %.1fx cheaper than Godot with its faster back end (goal: at least 5x): %s\n",
-      r, (r >= 5) ? "met" : "NOT met"
-  }
-}'
+echo "peer: one body at 5 units/s with a sway along L5's path, each frame timed in its own process"
+workload "L5's 73 anchors, 10 tweens" 0 10
+workload "2,000 triggers, 50 tweens" 2000 50

@@ -34,6 +34,7 @@
 #include "platform/shell/window_settings.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/key_value_store.h"
+#include "runner/game_sounds.h"
 #include "ui/ui_component.h"
 #include "ui/ui_manager.h"
 
@@ -408,6 +409,8 @@ int Run(ProgramOptions options, const char* argv0, const RunGameHooks& hooks) {
     throw std::runtime_error("--hold: expected a share of the flight from 0 to 1");
   if (!options.style.empty() && !Devtools::ParseStyle(options.style))
     throw std::runtime_error("--style: no autoplay style is named '" + options.style + "'");
+  // The sounds are synthesised while the window, the renderer and the scene come up.
+  Behaviour::GameSounds::Prepare();
 
   std::optional<Devtools::InputRecording> replay;
   if (!options.replayFile.empty()) {

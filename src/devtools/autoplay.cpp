@@ -272,8 +272,8 @@ void Autoplay::KeepTrackListCurrent() {
   for (const auto* container :
        {level->More.get(), level->Less.get(), level->Coin.get(), level->Doors.get()}) {
     if (!container) continue;
-    for (Behaviour::ObjectBehaviour* item :
-         container->gameObject().GetComponentsInChildren<Behaviour::ObjectBehaviour>(true)) {
+    container->gameObject().GetComponentsInChildren(listed_, true);
+    for (Behaviour::ObjectBehaviour* item : listed_) {
       const glm::vec3 at = item->transform().position();
       trackCells_.push_back(
           {CellKey(CellOf(at.x), CellOf(at.z)), static_cast<std::uint32_t>(track_.size())});

@@ -125,7 +125,8 @@ class Autoplay final : public Platform::InputSource {
     }
   };
   std::vector<Platform::Ref<Behaviour::ObjectBehaviour>> track_;
-  std::vector<std::uint8_t> shown_;  // per item of track_: shown at the last look
+  std::vector<std::uint8_t> shown_;                  // per item of track_: shown at the last look
+  std::vector<Behaviour::ObjectBehaviour*> listed_;  // kept for listing the track again
   std::vector<TrackCell> trackCells_;
   mutable std::vector<std::uint32_t> nearby_;
   Platform::Ref<Behaviour::SceneBehaviour> trackLevel_;

@@ -18,7 +18,8 @@ ParticleSystem& FXBehaviour::EffectAt(int index) const {
 
 void FXBehaviour::FX(int index, const glm::vec4& c) {
   ParticleSystem& fx = EffectAt(index);
-  for (ParticleSystem* system : fx.gameObject().GetComponentsInChildren<ParticleSystem>())
+  fx.gameObject().GetComponentsInChildren(systems_);
+  for (ParticleSystem* system : systems_)
     system->SetStartColor({c.r, c.g, c.b, system->startColor().a});
   fx.Play();
 }

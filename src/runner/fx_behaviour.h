@@ -38,6 +38,7 @@ class FXBehaviour final : public Platform::Component {
 
  private:
   Platform::ParticleSystem& EffectAt(int index) const;
+  std::vector<Platform::ParticleSystem*> systems_;  // reused by FX(), so tinting allocates once
 };
 
 }  // namespace Quorvel::Behaviour

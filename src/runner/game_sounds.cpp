@@ -1,6 +1,7 @@
 #include "runner/game_sounds.h"
 
 #include <array>
+#include <future>
 
 #include "platform/audio/synth.h"
 
@@ -175,10 +176,8 @@ AudioClip Music() {
   return s.Build();
 }
 
-}  // namespace
-
-const GameSounds& GameSounds::Get() {
-  static const GameSounds sounds{
+GameSounds Build() {
+  return {
       .pickup = Share(Pickup()),
       .wrongPickup = Share(WrongPickup()),
       .gate = Share(Whoosh("Gate", 300, 4000, 0.35f, 0.45f)),
@@ -189,7 +188,20 @@ const GameSounds& GameSounds::Get() {
       .fail = Share(Fail()),
       .music = Share(Music()),
   };
+}
+
+// The worker's result. The static's initialisation is thread-safe and the future's get()
+// happens after the worker's writes, so readers on any thread see whole clips; nothing
+// writes the clips after that.
+const std::shared_future<GameSounds>& Building() {
+  static const std::shared_future<GameSounds> sounds = std::async(std::launch::async, Build);
   return sounds;
 }
+
+}  // namespace
+
+void GameSounds::Prepare() { Building(); }
+
+const GameSounds& GameSounds::Get() { return Building().get(); }
 
 }  // namespace Quorvel::Behaviour

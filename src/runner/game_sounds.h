@@ -1,6 +1,9 @@
 #pragma once
-// GameSounds: the game's sound effects and its music loop, synthesised once per process at
-// start-up (the game ships no sound files). Each clip's name is the one a test sees played.
+// GameSounds: the game's sound effects and its music loop, synthesised once per process (the
+// game ships no sound files). Each clip's name is the one a test sees played.
+//
+// Synthesis takes a while, so Prepare() starts it on a thread of its own as the program starts
+// and the window, the renderer and the scene come up meanwhile; Get() waits for what is left.
 
 #include <memory>
 
@@ -19,7 +22,10 @@ struct GameSounds {
   std::shared_ptr<const Platform::AudioClip> fail;         // "Fail"
   std::shared_ptr<const Platform::AudioClip> music;        // "Music": loops quietly
 
-  // Built on first use; the same clips for the rest of the process.
+  // Starts building the clips on a worker thread (once; later calls do nothing).
+  static void Prepare();
+  // The clips, built by the worker (started here if Prepare() was not called); waits for it
+  // to finish. The same clips for the rest of the process.
   static const GameSounds& Get();
 };
 

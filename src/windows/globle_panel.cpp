@@ -39,6 +39,9 @@ constexpr glm::vec3 kCoinScale(60, 60, 1);
 constexpr float kBurstSeconds = 0.2f;
 constexpr float kFlightSeconds = 1.0f;
 constexpr float kFlightGapSeconds = 0.0025f;
+// Coin icons flying at once during a walk (one for each coin touched in the last 1.2 s), with
+// room to spare; the banking's icons come on top.
+constexpr int kWalkCoinsInFlight = 24;
 constexpr float kRewardDelaySeconds = 3.0f;
 
 // Born one coin per pass at the spawn point with a short burst outwards, then flown one per
@@ -127,6 +130,8 @@ void GloblePanel::Awake() {
       glm::vec2(0.5f));
   coin.SetLayer(Platform::kUiLayer);
   Coin2D = &coin;
+  // Parked now, so that no coin touched in play copies one.
+  Manager::ObjectPool::Instance().Reserve(coin, kMaxFlyingCoins + kWalkCoinsInFlight);
 
   RewardGroup().SetActive(false);
 

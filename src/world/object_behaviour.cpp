@@ -74,7 +74,8 @@ void ObjectBehaviour::PlayFX(const glm::vec4& color) {
   ParticleSystem* root = FX.get();
   if (!root)
     throw MissingReferenceError("pickup '" + gameObject().name() + "' has no FX effect root");
-  for (ParticleSystem* fx : root->gameObject().GetComponentsInChildren<ParticleSystem>())
+  root->gameObject().GetComponentsInChildren(fxScratch_);
+  for (ParticleSystem* fx : fxScratch_)
     fx->SetStartColor({color.r, color.g, color.b, fx->startColor().a});
 }
 

@@ -47,6 +47,9 @@ class ObjectBehaviour final : public Data::ObjectProp {
 
  protected:
   void OnCreate() override;
+
+ private:
+  std::vector<Platform::ParticleSystem*> fxScratch_;  // reused by PlayFX: tints allocate once
 };
 
 }  // namespace Quorvel::Behaviour

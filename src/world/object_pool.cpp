@@ -49,10 +49,12 @@ GameObject* ObjectPool::CreateGameObject(const GameObject& obj) {
 }
 
 void ObjectPool::DestoryGameObject(GameObject& obj) {
-  const std::string key(KeyOf(obj.name()));
+  const std::string_view key = KeyOf(obj.name());
   // Parking twice must not queue twice: a stale second entry would be switched off again by
   // DestoryAll after the instance was handed out to a new level.
-  Queue& q = objectPoolDic_[key];
+  auto found = objectPoolDic_.find(key);
+  if (found == objectPoolDic_.end()) found = objectPoolDic_.try_emplace(std::string(key)).first;
+  Queue& q = found->second;
   const auto queued = [&obj](const Platform::Ref<GameObject>& entry) {
     return entry.get() == &obj;
   };
@@ -65,10 +67,21 @@ void ObjectPool::DestoryGameObject(GameObject& obj) {
   Extend::SetParent(obj, HolderFor(key));
 }
 
-Transform& ObjectPool::HolderFor(const std::string& key) {
+Transform& ObjectPool::HolderFor(std::string_view key) {
   if (Transform* holder = transform().Find(key)) return *holder;
-  GameObject& made = gameObject().scene().CreateObject(key, &transform());
+  GameObject& made = gameObject().scene().CreateObject(std::string(key), &transform());
   return made.transform();
+}
+
+void ObjectPool::Reserve(const GameObject& obj, std::size_t idle) {
+  std::size_t waiting = 0;
+  if (auto it = objectPoolDic_.find(obj.name()); it != objectPoolDic_.end())
+    for (const auto& entry : it->second)
+      if (const GameObject* instance = entry.get(); instance && !instance->activeSelf()) ++waiting;
+  for (; waiting < idle; ++waiting) {
+    GameObject& copy = Extend::Instantiate(obj);
+    DestoryGameObject(copy);
+  }
 }
 
 void ObjectPool::ResetGameObject(const std::string& key, Transform& parent) {

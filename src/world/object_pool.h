@@ -9,6 +9,7 @@
 // template, so a template whose name has no "(" gets its own copies back.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,6 +24,14 @@ class ObjectPool final : public MonoSingleton<ObjectPool> {
 
  public:
   using Queue = std::deque<Platform::Ref<Platform::GameObject>>;
+  // Looked up by string_view as well, so parking an instance makes no key string.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+  using Dictionary = std::unordered_map<std::string, Queue, KeyHash, std::equal_to<>>;
 
   // An idle parked instance switched on, else a new copy of `obj`; nullptr after a logged
   // failure to copy.
@@ -39,16 +48,19 @@ class ObjectPool final : public MonoSingleton<ObjectPool> {
   void DestoryAll();
   // Destroys every queued instance (at the end of the frame); keys and holders stay.
   void ClearAll();
+  // Makes parked copies of `obj` until at least `idle` of its instances wait switched off,
+  // so that a later lay-out takes them instead of copying in play.
+  void Reserve(const Platform::GameObject& obj, std::size_t idle);
 
   // The key an instance parks under.
   static std::string_view KeyOf(std::string_view instanceName);
 
-  const std::unordered_map<std::string, Queue>& ObjectPoolDic() const { return objectPoolDic_; }
+  const Dictionary& ObjectPoolDic() const { return objectPoolDic_; }
 
  private:
-  Platform::Transform& HolderFor(const std::string& key);
+  Platform::Transform& HolderFor(std::string_view key);
 
-  std::unordered_map<std::string, Queue> objectPoolDic_;
+  Dictionary objectPoolDic_;
 };
 
 }  // namespace Quorvel::Manager

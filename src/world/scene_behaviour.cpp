@@ -54,9 +54,15 @@ void SceneBehaviour::OnCreate() {
 
 std::vector<Ref<Transform>> SceneBehaviour::GetTransforms(const Transform& container) {
   std::vector<Ref<Transform>> out;
-  for (Transform* t : container.gameObject().GetComponentsInChildren<Transform>())
-    out.emplace_back(t);
+  GetTransforms(container, out);
   return out;
+}
+
+void SceneBehaviour::GetTransforms(const Transform& container, std::vector<Ref<Transform>>& out) {
+  thread_local std::vector<Transform*> found;
+  container.gameObject().GetComponentsInChildren(found);
+  out.clear();
+  for (Transform* t : found) out.emplace_back(t);
 }
 
 std::vector<Ref<ObjectBehaviour>> SceneBehaviour::GetBehaviours(const Transform& container) {

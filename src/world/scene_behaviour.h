@@ -37,6 +37,9 @@ class SceneBehaviour final : public Platform::Component {
   // The container and its active descendants, depth-first, the container first.
   static std::vector<Platform::Ref<Platform::Transform>> GetTransforms(
       const Platform::Transform& container);
+  // The same into `out` (emptied first; its storage is kept).
+  static void GetTransforms(const Platform::Transform& container,
+                            std::vector<Platform::Ref<Platform::Transform>>& out);
   // Every ObjectBehaviour on the container and its active descendants, same order.
   static std::vector<Platform::Ref<ObjectBehaviour>> GetBehaviours(
       const Platform::Transform& container);

@@ -80,6 +80,7 @@ void SceneManager::CreateScene() {
   }
   GameObject& instance = Extend::Instantiate(*level, glm::vec3(0), glm::vec3(0));
   scene = &instance;
+  ++levelBuildCount;
 
   SceneBehaviour* layout = instance.GetComponent<SceneBehaviour>();
   if (!layout)
@@ -90,8 +91,10 @@ void SceneManager::CreateScene() {
   LessPoints = SceneBehaviour::GetTransforms(layout->Less.Require());
   CoinPoints = SceneBehaviour::GetTransforms(layout->Coin.Require());
 
-  BuildItem(Data::Config::DefaultWay());
+  const Enum::Way way = Data::Config::DefaultWay();
+  BuildItem(way);
   BuildItem(CoinPoints, Items.at(0).Require(), false);
+  ReserveOtherWay(way);
 
   GameObject* runner = gameObject().scene().FindWithTag("Player");
   if (!runner) throw MissingReferenceError("SceneManager: no object is tagged 'Player'");
@@ -115,15 +118,16 @@ void SceneManager::BuildItem(Enum::Way way) {
   const bool swim = way == Enum::Way::Swim;
   const GameObject& more = Items.at(swim ? 1 : 2).Require();
   const GameObject& less = Items.at(swim ? 2 : 1).Require();
-  BuildItem(MorePoints, more, true);
-  BuildItem(LessPoints, less, true);
+  placedMore_ = BuildItem(MorePoints, more, true);
+  placedLess_ = BuildItem(LessPoints, less, true);
   Water.Require().SetActive(swim);
 
-  const Anchors doors = SceneBehaviour::GetTransforms(layout.Doors.Require());
-  for (std::size_t i = 1; i < doors.size(); ++i) {
-    const Transform* entry = doors[i].get();
+  SceneBehaviour::GetTransforms(layout.Doors.Require(), doors_);
+  for (std::size_t i = 1; i < doors_.size(); ++i) {
+    const Transform* entry = doors_[i].get();
     if (!entry) continue;
-    for (ObjectBehaviour* gate : entry->gameObject().GetComponentsInChildren<ObjectBehaviour>()) {
+    entry->gameObject().GetComponentsInChildren(gates_);
+    for (ObjectBehaviour* gate : gates_) {
       objectBehaviours.emplace_back(gate);
       gate->LevelChange(0);
     }
@@ -134,8 +138,21 @@ void SceneManager::BuildItem(Enum::Way way) {
   ++layoutCount;
 }
 
-void SceneManager::BuildItem(const Anchors& anchors, const GameObject& obj, bool isItemBehaviour) {
+void SceneManager::ReserveOtherWay(Enum::Way laidOut) {
+  // The gate's lay-out parks every pickup first, then takes: each pickup needs as many
+  // instances as the larger of its two counts.
+  const bool swim = laidOut == Enum::Way::Swim;
+  const std::size_t inPlayOfOne = swim ? placedMore_ : placedLess_;  // Items[1]
+  const std::size_t inPlayOfTwo = swim ? placedLess_ : placedMore_;  // Items[2]
   ObjectPool& pool = ObjectPool::Instance();
+  if (inPlayOfTwo > inPlayOfOne) pool.Reserve(Items.at(1).Require(), inPlayOfTwo - inPlayOfOne);
+  if (inPlayOfOne > inPlayOfTwo) pool.Reserve(Items.at(2).Require(), inPlayOfOne - inPlayOfTwo);
+}
+
+std::size_t SceneManager::BuildItem(const Anchors& anchors, const GameObject& obj,
+                                    bool isItemBehaviour) {
+  ObjectPool& pool = ObjectPool::Instance();
+  std::size_t placed = 0;
   for (std::size_t i = 1; i < anchors.size(); ++i) {
     Transform& entry = anchors[i].Require();
     if (entry.childCount() > 1) continue;  // a group node holding several anchors
@@ -155,7 +172,9 @@ void SceneManager::BuildItem(const Anchors& anchors, const GameObject& obj, bool
       behaviour->LevelChange(0);
     }
     behaviour->ShowItem();
+    ++placed;
   }
+  return placed;
 }
 
 void SceneManager::DestoryItem() {
@@ -173,7 +192,12 @@ void SceneManager::DestoryItem(const Anchors& anchors) {
     if (entry->childCount() == 1) {
       pool.DestoryGameObject(entry->GetChild(0).gameObject());
     } else {
-      DestoryItem(SceneBehaviour::GetTransforms(*entry));
+      if (groups_.size() <= groupDepth_) groups_.emplace_back();
+      Anchors& group = groups_[groupDepth_];
+      SceneBehaviour::GetTransforms(*entry, group);
+      ++groupDepth_;
+      DestoryItem(group);
+      --groupDepth_;
     }
   }
 }

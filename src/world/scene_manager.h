@@ -8,6 +8,7 @@
 // get slot 1 and the Less anchors slot 2 and the water is on; for Fly the slots swap and the
 // water is off.
 
+#include <deque>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -40,6 +41,8 @@ class SceneManager final : public MonoSingleton<SceneManager> {
   // Lay-outs of the pickups so far (BuildItem for a way): who keeps a view of the track
   // looks again when it changes.
   int layoutCount = 0;
+  // Level copies made so far (CreateScene).
+  int levelBuildCount = 0;
 
   // The default way's environment, then a new level instance.
   void InitScene();
@@ -47,9 +50,9 @@ class SceneManager final : public MonoSingleton<SceneManager> {
   // Lays the level's pickups out again for `way`, switches its finish and re-colours gates.
   void BuildItem(Enum::Way way);
   // Places a pooled copy of `obj` on every entry of `anchors` after the first that has at
-  // most one child.
-  void BuildItem(const Anchors& anchors, const Platform::GameObject& obj,
-                 bool isItemBehaviour = true);
+  // most one child; how many it placed.
+  std::size_t BuildItem(const Anchors& anchors, const Platform::GameObject& obj,
+                        bool isItemBehaviour = true);
   void DestoryItem();
   // Parks the pickups placed on `anchors` (inside anchor groups too).
   void DestoryItem(const Anchors& anchors);
@@ -70,6 +73,17 @@ class SceneManager final : public MonoSingleton<SceneManager> {
 
  protected:
   void OnCreate() override;
+
+ private:
+  // Parks enough copies of each pickup for a lay-out of the other way to take from the pool.
+  void ReserveOtherWay(Enum::Way laidOut);
+  std::size_t placedMore_ = 0, placedLess_ = 0;  // by the last BuildItem(way)
+  // Lists kept between lay-outs so that parking and laying out allocate nothing once warm:
+  // one per depth of nested anchor groups (a deque: deeper ones never move shallower ones).
+  std::deque<Anchors> groups_;
+  std::size_t groupDepth_ = 0;
+  Anchors doors_;
+  std::vector<Behaviour::ObjectBehaviour*> gates_;
 };
 
 }  // namespace Quorvel::Manager

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,27 @@ TEST(WindowFps, AWindowAtAnyFrameRateSendsTheMessagesOfTheHeadlessSession) {
   }
 }
 
+// Offscreen the particles move (they are drawn); headless they are only counted. The two
+// sessions send the same messages, frame for frame.
+TEST(WindowFps, AnOffscreenSessionSendsTheMessagesOfTheHeadlessSession) {
+  TempDir dir;
+  std::vector<std::string> headless = BotSession(dir.path() / "headless", dir.path() / "h.jsonl");
+  headless.push_back("--headless");
+  std::vector<std::string> offscreen = BotSession(dir.path() / "offscreen", dir.path() / "o.jsonl");
+  offscreen.push_back("--offscreen");
+  ChildProcess reference(headless), drawn(offscreen);
+  for (ChildProcess* p : {&reference, &drawn})
+    ASSERT_TRUE(p->WaitUntil([p] { return !p->running(); }, 600s)) << p->output();
+  ASSERT_EQ(reference.Reap(), 0) << reference.output();
+  ASSERT_EQ(drawn.Reap(), 0) << drawn.output();
+  const std::vector<std::string> expected = ReadLines(dir.path() / "h.jsonl");
+  const std::vector<std::string> got = ReadLines(dir.path() / "o.jsonl");
+  ASSERT_GT(expected.size(), 100u);
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(got[i], expected[i]) << "trace line " << i + 1;
+}
+
 TEST(WindowFps, TheCapGivenOnceIsKeptForTheNextLaunches) {
   VirtualDisplay display;
   std::string why;
@@ -138,6 +160,8 @@ TEST(WindowFps, TheCapGivenOnceIsKeptForTheNextLaunches) {
       windowed |= line.find("in the window") != std::string::npos;
     }
     EXPECT_TRUE(windowed) << game.output();
+    // Probing for sound prints nothing of the audio libraries' own, card or no card.
+    EXPECT_EQ(game.output().find("ALSA lib"), std::string::npos) << game.output();
     return capped;
   };
   EXPECT_FALSE(launch({}));
@@ -145,6 +169,40 @@ TEST(WindowFps, TheCapGivenOnceIsKeptForTheNextLaunches) {
   EXPECT_TRUE(launch({})) << "the cap was not kept";
   EXPECT_FALSE(launch({"--fps", "0"}));
   EXPECT_FALSE(launch({})) << "0 was not kept";
+}
+
+// Sets an environment variable (or unsets it, given nullptr) for the object's lifetime.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(WindowFps, WithoutARuntimeFolderOrADisplayOneWarningSaysSoAndNoLibraryComplains) {
+  const ScopedEnv noDisplay("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr),
+      noRuntime("XDG_RUNTIME_DIR", nullptr);
+  TempDir dir;
+  ChildProcess game({QUORVEL_PROGRAM, "--frames", "3", "--assets", QUORVEL_TEST_ASSETS,
+                     "--data-dir", dir.path().string()});
+  ASSERT_TRUE(game.WaitUntil([&] { return !game.running(); }, 300s)) << game.output();
+  ASSERT_EQ(game.Reap(), 0) << game.output();
+  const std::string& out = game.output();
+  int mentions = 0;
+  for (std::size_t at = out.find("XDG_RUNTIME_DIR"); at != std::string::npos;
+       at = out.find("XDG_RUNTIME_DIR", at + 1))
+    ++mentions;
+  EXPECT_EQ(mentions, 1) << out;
+  EXPECT_NE(out.find("[warning] window: XDG_RUNTIME_DIR is not set"), std::string::npos) << out;
+  EXPECT_NE(out.find("running headless instead"), std::string::npos) << out;
 }
 
 }  // namespace

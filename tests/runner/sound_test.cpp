@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flow/game_manager.h"
@@ -167,6 +168,25 @@ TEST(GameSoundsTest, EveryEffectIsShortAndAudibleAndTheMusicLoopsCleanly) {
   }
   EXPECT_NEAR(s.music->seconds(), 8.0f, 1e-3f);
   EXPECT_LT(std::abs(s.music->samples.front() - s.music->samples.back()), 0.02f);
+}
+
+TEST(GameSoundsTest, ThreadsAskingWhileTheWorkerBuildsGetTheSameWholeClips) {
+  Behaviour::GameSounds::Prepare();
+  Behaviour::GameSounds::Prepare();  // once
+  const Behaviour::GameSounds* seen[4] = {};
+  std::size_t samples[4] = {};
+  std::vector<std::thread> askers;
+  for (int i = 0; i < 4; ++i)
+    askers.emplace_back([&, i] {
+      seen[i] = &Behaviour::GameSounds::Get();
+      samples[i] = seen[i]->music->samples.size();
+    });
+  for (std::thread& t : askers) t.join();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(seen[i], &Behaviour::GameSounds::Get());
+    EXPECT_EQ(samples[i], 8u * 48000u);
+  }
+  EXPECT_EQ(Behaviour::GameSounds::Get().coin->name, "Coin");
 }
 
 }  // namespace

@@ -61,7 +61,12 @@ TEST_F(RealLevelsTest, EveryLevelIsBuiltAndLaidOutForBothWays) {
     EXPECT_GT(sm.CoinPoints.size(), 1u);
 
     const std::string swimItem = sm.Items[1]->name(), flyItem = sm.Items[2]->name();
-    std::size_t warmed = 0;
+    // The load parked what the other way needs: no lay-out makes a copy (the pool's holders,
+    // made at the first parking of each key, aside).
+    const auto copies = [&] {
+      return scene().objectCount() - ObjectPool::Instance().transform().childCount();
+    };
+    const std::size_t loaded = copies();
     for (Way way : {Way::Fly, Way::Swim, Way::Fly, Way::Swim}) {
       sm.BuildItem(way);
       const bool swim = way == Way::Swim;
@@ -78,11 +83,7 @@ TEST_F(RealLevelsTest, EveryLevelIsBuiltAndLaidOutForBothWays) {
       const Transform& row = root.Find(swim ? "SwimGO/SwimMul" : "FlyGO/FlyMul")->transform();
       EXPECT_EQ(layout.Positions.size(), static_cast<std::size_t>(row.childCount() - 1));
       EXPECT_EQ(layout.FlyGO->activeSelf(), !swim);
-      // Both ways have been laid out once: from then on the pool makes nothing new.
-      if (warmed == 0 && way == Way::Swim) warmed = scene().objectCount();
-      if (warmed != 0) {
-        EXPECT_EQ(scene().objectCount(), warmed);
-      }
+      EXPECT_EQ(copies(), loaded) << "a lay-out copied a pickup";
     }
 
     sm.DestoryItem();
@@ -93,10 +94,10 @@ TEST_F(RealLevelsTest, EveryLevelIsBuiltAndLaidOutForBothWays) {
           EXPECT_EQ(child->gameObject().GetComponent<ObjectBehaviour>(), nullptr)
               << entry.gameObject().name() << " still holds " << child->gameObject().name();
       }
-    // Only whole pickups were parked.
+    // Only whole pickups were parked (and the top panel's coin icons, parked as it starts).
     for (const Transform* holder : ObjectPool::Instance().transform().children()) {
       const std::string& key = holder->gameObject().name();
-      EXPECT_TRUE(key == swimItem || key == flyItem) << key;
+      EXPECT_TRUE(key == swimItem || key == flyItem || key == "Coin2D") << key;
     }
     engine().StepFrames(2);
   }

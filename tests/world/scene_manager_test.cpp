@@ -99,21 +99,16 @@ TEST_F(SceneManagerTest, BuildItemPutsEachWaysSlotsOnMoreAndLessAndTogglesWater)
 }
 
 TEST_F(SceneManagerTest, ASecondLayoutTakesTheSameInstancesBack) {
-  // The level was laid out for the default way: the same way again parks that set and takes
-  // exactly it back.
-  const auto more = Placed(kMoreAnchors), less = Placed(kLessAnchors), coins = Placed(kCoinAnchors);
+  // The level's load parked what a lay-out of the other way needs beyond what is in play: no
+  // lay-out of either way makes a copy (only the second pickup's holder is new).
+  const auto coins = Placed(kCoinAnchors);
   const std::size_t objects = scene().objectCount();
+  const Way other = Data::Config::DefaultWay() == Way::Fly ? Way::Swim : Way::Fly;
+  Scenes().BuildItem(other);
+  EXPECT_EQ(scene().objectCount(), objects + 1);
   Scenes().BuildItem(Data::Config::DefaultWay());
-  EXPECT_EQ(scene().objectCount(), objects + 2);  // the pool's two new holders, no copies
-  const auto more2 = Placed(kMoreAnchors), less2 = Placed(kLessAnchors);
-  EXPECT_EQ(std::set(more.begin(), more.end()), std::set(more2.begin(), more2.end()));
-  EXPECT_EQ(std::set(less.begin(), less.end()), std::set(less2.begin(), less2.end()));
-  EXPECT_EQ(Placed(kCoinAnchors), coins);
-
-  // Once both ways have been laid out, no layout makes a copy any more.
-  Scenes().BuildItem(Way::Fly);
-  Scenes().BuildItem(Way::Swim);
   const std::size_t warmed = scene().objectCount();
+  EXPECT_EQ(warmed, objects + 1);
   const std::size_t live = Platform::Object::LiveCount();
   for (Way way : {Way::Fly, Way::Fly, Way::Swim, Way::Swim, Way::Fly}) {
     Scenes().BuildItem(way);

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "flow/config.h"
+
 namespace Quorvel::Tools {
 
 namespace {
@@ -46,8 +48,13 @@ LevelLayout StressLayout(int times) {
   s.pickups.clear();
   s.coins.clear();
   s.gates.clear();
+  // The runner starts a share of the course in: the copies begin beyond it, so that nothing
+  // stands behind the start on a long course (4 m covers the runner's reach and a margin).
+  const float content = period * static_cast<float>(times) + 20.0f;
+  const float share = Data::Config::StartPosition;
+  const float lead = (share * content + 4.0f) / (1.0f - share);
   for (int k = 0; k < times; ++k) {
-    const float shift = period * static_cast<float>(k);
+    const float shift = lead + period * static_cast<float>(k);
     for (PickupRow p : base.pickups) s.pickups.push_back((p.at += shift, p));
     for (CoinRow c : base.coins) s.coins.push_back((c.at += shift, c));
     for (GateGroup g : base.gates) {
@@ -59,7 +66,7 @@ LevelLayout StressLayout(int times) {
 
   // A road heading -z that sways ±5 m every 20 m and ends straight along the finish axis,
   // long enough that the judge stands beyond the last copy.
-  const float flat = period * static_cast<float>(times) + 20.0f;
+  const float flat = content + lead;
   constexpr float kSway[] = {0, 5, 0, -5};
   s.points.clear();
   int i = 0;

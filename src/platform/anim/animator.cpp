@@ -224,39 +224,56 @@ AnimatorSystem::AnimatorSystem(Engine& engine, EngineBackends& backends)
     : engine_(engine), framesShown_(backends.window != nullptr) {}
 
 void AnimatorSystem::Add(Animator& animator) {
-  if (animator.listed_ || !animator.SteppedIn(framesShown_)) return;
-  animator.listed_ = true;
+  const std::size_t i = animator.slot_;
+  if ((i < animators_.size() && animators_[i].get() == &animator) ||
+      !animator.SteppedIn(framesShown_))
+    return;
+  animator.slot_ = animators_.size();
   animators_.emplace_back(&animator);
   ++count_;
 }
 
 void AnimatorSystem::Remove(Animator& animator) {
-  if (!animator.listed_) return;
-  animator.listed_ = false;
-  for (Ref<Animator>& a : animators_)
-    if (a.get() == &animator) {
-      a = nullptr;
-      --count_;
-      return;
-    }
+  const std::size_t i = animator.slot_;
+  animator.slot_ = SIZE_MAX;
+  if (i >= animators_.size() || animators_[i].get() != &animator) return;
+  --count_;
+  if (stepping_)
+    animators_[i] = nullptr;
+  else
+    RemoveAt(i);
+}
+
+void AnimatorSystem::RemoveAt(std::size_t i) {
+  if (i + 1 != animators_.size()) {
+    animators_[i] = std::move(animators_.back());
+    if (Animator* moved = animators_[i].get()) moved->slot_ = i;
+  }
+  animators_.pop_back();
 }
 
 void AnimatorSystem::Step(FramePhase phase) {
   if (phase != FramePhase::Animation || stepping_) return;
   stepping_ = true;
   const float dt = engine_.clock().deltaTime();
-  for (std::size_t i = 0; i < animators_.size(); ++i) {
+  for (std::size_t i = 0; i < animators_.size();) {
     Animator* a = animators_[i].get();
-    if (!a || !a->isActiveAndEnabled()) continue;
-    try {
-      a->Advance(dt);
-    } catch (const std::exception& e) {
-      Log::Error("Animator of '" + a->gameObject().name() + "': " + e.what());
+    // Removed or destroyed: the last one (not yet stepped) takes the slot and goes next.
+    if (!a) {
+      RemoveAt(i);
+      continue;
     }
+    if (a->isActiveAndEnabled()) {
+      try {
+        a->Advance(dt);
+      } catch (const std::exception& e) {
+        Log::Error("Animator of '" + a->gameObject().name() + "': " + e.what());
+      }
+    }
+    ++i;
   }
-  // Destroyed animators read as empty; drop them with the removed ones.
-  std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
-  count_ = animators_.size();
+  count_ = 0;
+  for (const Ref<Animator>& a : animators_) count_ += a ? 1 : 0;
   stepping_ = false;
 }
 

@@ -14,6 +14,7 @@
 // engines, which draw nothing, do not step it at all. An animator whose clips have events is
 // stepped anyway, as its events may drive the game.
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -80,7 +81,7 @@ class Animator final : public Component {
   std::shared_ptr<AnimatorController> controller_;
   std::vector<std::uint8_t> values_;   // per parameter: bool value, or trigger set
   std::vector<Ref<Transform>> bound_;  // per curve of the current clip
-  bool listed_ = false;                // in the animator system's list (AnimatorSystem keeps it)
+  std::size_t slot_ = SIZE_MAX;        // index in the animator system's list (it keeps it)
   int state_ = -1;
   float stateTime_ = 0;  // seconds in the current state, speed applied
   bool fresh_ = true;    // state just entered: events at time 0 still due
@@ -98,9 +99,13 @@ class AnimatorSystem final : public EngineSystem {
   std::size_t count() const { return count_; }
 
  private:
+  // A removed animator's slot takes the last one (the same cost however many there are);
+  // while they are being stepped it is only emptied, and the step closes it when it gets there.
+  void RemoveAt(std::size_t i);
+
   Engine& engine_;
   bool framesShown_;
-  std::vector<Ref<Animator>> animators_;  // removed ones are emptied, then compacted
+  std::vector<Ref<Animator>> animators_;
   std::size_t count_ = 0;
   bool stepping_ = false;
 };

@@ -10,6 +10,7 @@
 // SkinnedMeshRenderer draws body parts; it behaves the same and exists so that code can find
 // skinned parts apart from plain meshes.
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
@@ -57,6 +58,8 @@ class Renderer : public Component {
   void OnDisable() override;
 
  private:
+  friend class RenderSystem;
+  std::size_t renderSlot_ = SIZE_MAX;  // index in the render system's list (it keeps it)
   std::string mesh_ = "Cube";
   std::shared_ptr<Material> material_;
   glm::vec3 boundsSize_{0.0f};

@@ -88,10 +88,19 @@ RenderView RenderSystem::LookAtView(const glm::vec3& eye, const glm::vec3& targe
 }
 
 void RenderSystem::Enrol(Renderer& renderer) {
-  if (std::find(renderers_.begin(), renderers_.end(), &renderer) == renderers_.end())
-    renderers_.push_back(&renderer);
+  const std::size_t i = renderer.renderSlot_;
+  if (i < renderers_.size() && renderers_[i] == &renderer) return;
+  renderer.renderSlot_ = renderers_.size();
+  renderers_.push_back(&renderer);
 }
-void RenderSystem::Withdraw(Renderer& renderer) { std::erase(renderers_, &renderer); }
+void RenderSystem::Withdraw(Renderer& renderer) {
+  const std::size_t i = renderer.renderSlot_;
+  renderer.renderSlot_ = SIZE_MAX;
+  if (i >= renderers_.size() || renderers_[i] != &renderer) return;
+  renderers_[i] = renderers_.back();
+  renderers_[i]->renderSlot_ = i;
+  renderers_.pop_back();
+}
 void RenderSystem::Enrol(Light& light) {
   if (std::find(lights_.begin(), lights_.end(), &light) == lights_.end()) lights_.push_back(&light);
 }

@@ -79,7 +79,9 @@ class RenderSystem final : public EngineSystem {
   // draws (only when it draws pixels).
   UiDrawList& ui() { return ui_; }
 
-  // Renderers and lights enrol themselves while enabled.
+  // Renderers and lights enrol themselves while enabled. A renderer knows its slot and the
+  // last one fills a gap, so a renderer comes and goes at the same cost however many there
+  // are (the list's order is not the drawing order: the back end sorts what it draws).
   void Enrol(Renderer& renderer);
   void Withdraw(Renderer& renderer);
   void Enrol(Light& light);

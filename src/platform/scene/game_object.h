@@ -77,6 +77,13 @@ class GameObject final : public Object {
     CollectInChildren<T>(out, includeInactive);
     return out;
   }
+  // The same into `out` (emptied first): a caller that keeps `out` allocates only the first
+  // time.
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    out.clear();
+    CollectInChildren<T>(out, includeInactive);
+  }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
     std::vector<T*> all = GetComponentsInChildren<T>(includeInactive);

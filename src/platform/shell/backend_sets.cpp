@@ -44,7 +44,13 @@ EngineBackends WindowBackends(Window& window) {
   set.window = &window;
   set.present = &window;
   set.render = std::make_unique<GlRenderBackend>(&window);
-  set.audio = SoundCardOrSilence();
+  // Offscreen nobody listens: where there is nothing to play through, do not probe for it.
+  if (window.offscreen() && !SdlAudioBackend::AnyOutputPresent()) {
+    Log::Info("audio: offscreen, with no sound card or sound server; playing without sound");
+    set.audio = std::make_unique<RecordingAudioBackend>();
+  } else {
+    set.audio = SoundCardOrSilence();
+  }
   set.haptics = std::make_unique<SdlRumbleHaptics>();
   set.input = window.offscreen() ? std::unique_ptr<InputSource>(std::make_unique<ScriptedInput>())
                                  : WindowInput(window);

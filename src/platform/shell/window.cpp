@@ -2,8 +2,10 @@
 
 #include <SDL2/SDL.h>
 #include <stb/stb_image.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -34,6 +36,19 @@ std::string Describe(const WindowPlacement& p) {
          std::to_string(p.rect.x) + "," + std::to_string(p.rect.y) + " on display " +
          std::to_string(p.display) + (p.fullscreen ? ", fullscreen" : "");
 }
+
+// Wayland's client library prints its own error line when XDG_RUNTIME_DIR is missing, and no
+// Wayland display can be reached without it; say so once here and let SDL try the others.
+void SkipWaylandWithoutRuntimeDir() {
+  if (SDL_getenv("SDL_VIDEODRIVER")) return;
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  struct stat info {};
+  if (dir && *dir && ::stat(dir, &info) == 0 && S_ISDIR(info.st_mode)) return;
+  Log::Warning(
+      "window: XDG_RUNTIME_DIR is not set or not a folder, so no Wayland display can be "
+      "reached; trying X11");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen,dummy");
+}
 }  // namespace
 
 Window::Window(const WindowOptions& options) : options_(options) {
@@ -44,8 +59,10 @@ Window::Window(const WindowOptions& options) : options_(options) {
   // back to the driver SDL would choose.
   if (options_.offscreen)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  else
+  else {
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SkipWaylandWithoutRuntimeDir();
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::string reason = SdlError("window: SDL video cannot start");
     if (options_.offscreen) throw std::runtime_error(reason);
