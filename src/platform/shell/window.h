@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell/window_placement.h"
 #include "platform/render/render_backend.h"
 #include "platform/shell/letterbox.h"
+#include "platform/shell/window_placement.h"
 
 struct SDL_Window;
 union SDL_Event;
