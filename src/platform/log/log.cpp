@@ -116,6 +116,8 @@ spdlog::level::level_enum ToSpdlog(Level level) {
       return spdlog::level::warn;
     case Level::Error:
       return spdlog::level::err;
+    case Level::Critical:
+      return spdlog::level::critical;
   }
   return spdlog::level::err;
 }
@@ -131,7 +133,7 @@ void Configure(const Options& options) {
 }
 
 namespace {
-std::uint64_t linesWritten[3] = {};
+std::uint64_t linesWritten[4] = {};
 }  // namespace
 
 std::uint64_t LinesWritten(Level level) { return linesWritten[static_cast<int>(level)]; }
@@ -139,6 +141,7 @@ std::uint64_t LinesWritten(Level level) { return linesWritten[static_cast<int>(l
 void Write(Level level, std::string_view message) {
   ++linesWritten[static_cast<int>(level)];
   Logger()->log(ToSpdlog(level), message);
+  if (level == Level::Critical) Logger()->flush();
   if (!Captures().empty()) {
     Line line{level, std::string(message), StripColorTags(message)};
     for (Capture* capture : Captures()) capture->lines_.push_back(line);
@@ -161,6 +164,7 @@ bool FileWriteFailed() {
 void Info(std::string_view message) { Write(Level::Info, message); }
 void Warning(std::string_view message) { Write(Level::Warning, message); }
 void Error(std::string_view message) { Write(Level::Error, message); }
+void Critical(std::string_view message) { Write(Level::Critical, message); }
 
 Capture::Capture() { Captures().push_back(this); }
 Capture::~Capture() { std::erase(Captures(), this); }
