@@ -8,9 +8,9 @@ BUILD_DIR := build/$(PRESET)
 # Tests at once: one a core. Every ctest call passes it, since the presets' "jobs": 0 means one
 # at a time on CMake 3.25.
 TEST_JOBS ?= $(shell nproc)
-# The clang build's sample of the suites (a ctest regex over test names; empty: all of them).
-# GCC's make test runs them all; the sample leaves out the slow whole-program runs.
-CLANG_TESTS ?= -E '^(LongSession|SessionTable|KillDurability|InstallTest|WindowFps)\.'
+# The clang build's sample of the suites (ctest arguments; empty: all of them). GCC's make test
+# runs them all; the sample leaves out the long session, the kills, the windows and the install.
+CLANG_TESTS ?= -E '^(LongSession|KillDurability|InstallTest|WindowFps)\.'
 
 FUZZ_SECONDS ?= 60
 SOAK_LEVELS ?= 1000
