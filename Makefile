@@ -5,6 +5,12 @@ PRESET ?= dev
 JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemTotal/ {print int($$2 / 2097152)}' /proc/meminfo); \
           [ "$$m" -lt 1 ] && m=1; [ "$$m" -lt "$$n" ] && n=$$m; echo $$n)
 BUILD_DIR := build/$(PRESET)
+# Tests at once: one a core. Every ctest call passes it, since the presets' "jobs": 0 means one
+# at a time on CMake 3.25.
+TEST_JOBS ?= $(shell nproc)
+# The clang build's sample of the suites (ctest arguments; empty: all of them). GCC's make test
+# runs them all; the sample leaves out the long session, the kills, the windows and the install.
+CLANG_TESTS ?= -E '^(LongSession|KillDurability|InstallTest|WindowFps)\.'
 
 FUZZ_SECONDS ?= 60
 SOAK_LEVELS ?= 1000
@@ -13,7 +19,8 @@ SOAK_PRESET ?= release
 # off: the long run only (CI, which plays the table's sample in make test and make asan).
 SOAK_TABLE ?= full
 
-.PHONY: deps configure build test play asan fuzz soak package icon bench clean format fresh-check layers-check
+.PHONY: deps configure build test play asan clang fuzz soak package icon bench clean format \
+  format-check assets-check fresh-check layers-check
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,7 +32,7 @@ build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 test: build
-	@ctest --preset $(PRESET)
+	@ctest --preset $(PRESET) -j $(TEST_JOBS)
 
 play: build
 	@bash scripts/play.sh $(BUILD_DIR)/src/quorvel
@@ -56,7 +63,14 @@ bench: deps
 asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
-	@ctest --preset asan
+	@ctest --preset asan -j $(TEST_JOBS)
+
+# Everything built with clang++ and warnings as errors, beside GCC's build; then the suites
+# (CLANG_TESTS picks them).
+clang: deps
+	@cmake --preset clang >/dev/null
+	@cmake --build --preset clang -j $(JOBS)
+	@ctest --preset clang -j $(TEST_JOBS) $(CLANG_TESTS)
 
 # Every fuzz program for FUZZ_SECONDS each (clang, libFuzzer, ASan + UBSan + LeakSanitizer).
 fuzz: deps
@@ -81,6 +95,15 @@ layers-check:
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails, naming the lines, where a source file differs from clang-format's layout.
+format-check: deps
+	@find src tests bench tools fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | \
+	  xargs -0 clang-format --dry-run -Werror
+
+# The asset generators of tools/ run into a scratch folder: what they write must be committed.
+assets-check: deps
+	@bash scripts/assets_check.sh
 
 clean:
 	@rm -rf build

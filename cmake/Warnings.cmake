@@ -23,6 +23,13 @@ if(QUORVEL_FUZZ)
   target_compile_options(quorvel_options INTERFACE -fsanitize=fuzzer-no-link ${_fuzz_san})
   target_link_options(quorvel_options INTERFACE ${_fuzz_san})
 endif()
+# Invariant checks (QUORVEL_ASSERT, platform/log/assert.h): on in debug and sanitizer builds,
+# compiled out of release builds.
+if(QUORVEL_SANITIZE OR QUORVEL_FUZZ)
+  target_compile_definitions(quorvel_options INTERFACE QUORVEL_ASSERTS)
+else()
+  target_compile_definitions(quorvel_options INTERFACE $<$<CONFIG:Debug>:QUORVEL_ASSERTS>)
+endif()
 
 # A shared library must resolve every symbol it uses from what it links: an engine call into
 # the game fails to link instead of being found at run time. Clang leaves the sanitizer

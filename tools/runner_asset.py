@@ -4,12 +4,13 @@
 The runner is built from primitives so that each stage of its body reads at a glance: a
 round little walker at stage 0, a bird (beak, crest, claws, feathered arms, wings, tail) on
 the fly side, a fish-man (fish head, side fins, tail fin, a merman's tail) on the swim side.
-Run from the repository root: python3 tools/runner_asset.py
+Run from the repository root: python3 tools/runner_asset.py [ASSETS] (default: the assets folder)
 """
 import json
+import sys
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent / "assets"
+ROOT = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "assets"
 
 
 def write(path, data):

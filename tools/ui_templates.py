@@ -2,12 +2,15 @@
 """Writes the window templates assets/UI/*.json (prefabs on the 1080 x 1920 canvas).
 
 The child names are the ones the windows look up; the rest is decoration. Run from the
-repository root: python3 tools/ui_templates.py
+repository root: python3 tools/ui_templates.py [ASSETS] (default: the assets folder)
 """
 import json
 import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "UI")
+ASSETS = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+ROOT = os.path.join(ASSETS, "UI")
 UI_LAYER = 5
 WHITE = [1, 1, 1, 1]
 GOLD = [1.0, 0.84, 0.25, 1]
@@ -139,6 +142,7 @@ FAIL = window("Fail", [
 
 
 def main():
+    os.makedirs(ROOT, exist_ok=True)
     for name, prefab in (("Main", MAIN), ("Running", RUNNING), ("Globle", GLOBLE),
                          ("Complete", COMPLETE), ("Fail", FAIL)):
         with open(os.path.join(ROOT, name + ".json"), "w") as f:

@@ -2,14 +2,16 @@
 """Draws the window pictures (coin, haptics toggle, buttons) into assets/ as PNG files.
 
 Plain Python: anti-aliased shapes from signed distances, written with zlib. Run from the
-repository root: python3 tools/ui_textures.py
+repository root: python3 tools/ui_textures.py [ASSETS] (default: the assets folder)
 """
 import math
 import os
 import struct
+import sys
 import zlib
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 
 def write_png(path, width, height, pixel):

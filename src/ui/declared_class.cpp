@@ -1,8 +1,7 @@
 #include "ui/declared_class.h"
 
-#include <stdexcept>
-
 #include "core/invalid_cast.h"
+#include "platform/log/assert.h"
 
 namespace Quorvel::Util::Tools {
 
@@ -38,8 +37,10 @@ const DeclaredClass* ClassTable::Find(std::string_view fullName) {
 }
 
 bool ClassTable::Enter(DeclaredClass entry) {
-  if (Find(entry.fullName))
-    throw std::logic_error("ClassTable: the class '" + entry.fullName + "' is declared twice");
+  // Classes are entered by their declarations as the program loads; two of one name is a build
+  // fault, not something to recover from.
+  QUORVEL_ASSERT(!Find(entry.fullName),
+                 "ClassTable: the class '" + entry.fullName + "' is declared twice");
   Table().push_back(std::move(entry));
   return true;
 }

@@ -46,7 +46,7 @@ class ClassTable {
   static const std::vector<DeclaredClass>& Classes();
   // The class with that full name, or nullptr.
   static const DeclaredClass* Find(std::string_view fullName);
-  // Enters a class; std::logic_error when its full name is taken.
+  // Enters a class; its full name must not be taken.
   static bool Enter(DeclaredClass entry);
 
  private:

@@ -70,11 +70,6 @@ GameObject& UIComponent::ChildObject(std::string_view path) const {
   return found->gameObject();
 }
 
-void UIComponent::NotShared() const {
-  throw std::logic_error("UIComponent: " + ToString() +
-                         " binds listeners but is not held by the window registry");
-}
-
 void UIComponent::MissingChild(std::string_view path, std::string_view type) const {
   const GameObject* object = gameObject_.get();
   throw MissingReferenceError("UIComponent: " + ToString() + " finds no " + std::string(type) +

@@ -15,6 +15,7 @@
 
 #include "core/message/msg_deletege.h"
 #include "platform/gui/button.h"
+#include "platform/log/assert.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/transform.h"
@@ -81,10 +82,11 @@ class UIComponent : public UIBase {
   template <class W>
   std::shared_ptr<W> SharedSelf() {
     auto self = std::dynamic_pointer_cast<W>(weak_from_this().lock());
-    if (!self) NotShared();
+    // Only the registry makes windows, and it holds each one shared.
+    QUORVEL_ASSERT(self, "UIComponent: " + ToString() +
+                             " binds listeners but is not held by the window registry");
     return self;
   }
-  [[noreturn]] void NotShared() const;
   [[noreturn]] void MissingChild(std::string_view path, std::string_view type) const;
 
   Platform::Ref<Platform::GameObject> gameObject_;

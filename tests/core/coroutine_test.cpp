@@ -29,8 +29,9 @@ class Scripted final : public Routine {
 class SchedulerTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    // The scheduler is process-wide: leave it empty for the next test.
-    for (int i = 0; i < 10000 && manager().RunningCount() > 0; ++i) manager().UpdateCoroutine();
+    // The scheduler is process-wide: leave it empty for the next test. Dropped, not run out:
+    // a routine left running may count into the test body's locals, which are gone by now.
+    manager().Clear();
   }
   static CoroutineManager& manager() { return CoroutineManager::Instance(); }
   // Runs one pass and counts it.

@@ -177,6 +177,8 @@ spdlog::level::level_enum ToSpdlog(Level level) {
       return spdlog::level::warn;
     case Level::Error:
       return spdlog::level::err;
+    case Level::Critical:
+      return spdlog::level::critical;
   }
   return spdlog::level::err;
 }
@@ -192,7 +194,7 @@ void Configure(const Options& options) {
 }
 
 namespace {
-std::uint64_t linesWritten[3] = {};
+std::uint64_t linesWritten[4] = {};
 }  // namespace
 
 std::uint64_t LinesWritten(Level level) { return linesWritten[static_cast<int>(level)]; }
@@ -200,6 +202,7 @@ std::uint64_t LinesWritten(Level level) { return linesWritten[static_cast<int>(l
 void Write(Level level, std::string_view message) {
   ++linesWritten[static_cast<int>(level)];
   Logger()->log(ToSpdlog(level), message);
+  if (level == Level::Critical) Logger()->flush();
   if (!Captures().empty()) {
     Line line{level, std::string(message), StripColorTags(message)};
     for (Capture* capture : Captures()) capture->lines_.push_back(line);
@@ -229,6 +232,7 @@ bool FileWriteFailed() {
 void Info(std::string_view message) { Write(Level::Info, message); }
 void Warning(std::string_view message) { Write(Level::Warning, message); }
 void Error(std::string_view message) { Write(Level::Error, message); }
+void Critical(std::string_view message) { Write(Level::Critical, message); }
 
 Capture::Capture() { Captures().push_back(this); }
 Capture::~Capture() { std::erase(Captures(), this); }

@@ -1,5 +1,6 @@
 #pragma once
-// The engine's log: information, warning and error lines on spdlog.
+// The engine's log: information, warning, error and critical lines on spdlog. A critical line
+// is a broken invariant (platform/log/assert.h) just before the program aborts.
 //
 // Messages may carry rich-text colour tags (<color=#FF0000>..</color>, <color=red>..</color>):
 // a terminal shows them as ANSI colours, a log file gets the plain text. A Log::Capture
@@ -12,11 +13,13 @@
 
 namespace Quorvel::Platform::Log {
 
-enum class Level { Info, Warning, Error };
+enum class Level { Info, Warning, Error, Critical };
 
 void Info(std::string_view message);
 void Warning(std::string_view message);
 void Error(std::string_view message);
+// Flushed at once: the program is about to stop.
+void Critical(std::string_view message);
 void Write(Level level, std::string_view message);
 // A line for the reader of the terminal, on stdout as it is (scripts read these), and an
 // information line in the log file.

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+
+#include "platform/log/assert.h"
 
 namespace Quorvel::Platform {
 namespace {
@@ -24,7 +27,8 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s) {
     case ColliderShape::Kind::Capsule:
       return std::make_unique<btCapsuleShape>(s.radius, s.height - 2 * s.radius);
   }
-  throw std::logic_error("unknown collider shape");
+  QUORVEL_ASSERT(false, "unknown collider shape " + std::to_string(static_cast<int>(s.kind)));
+  return std::make_unique<btSphereShape>(s.radius);  // release: the default shape
 }
 
 // Bullet scales spheres uniformly and capsules by their radius across and length along y.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/log/assert.h"
 #include "platform/log/log.h"
 
 namespace Quorvel::Platform {
@@ -38,7 +39,7 @@ Scene& Scene::Active() {
 Scene* Scene::ActiveOrNull() { return gActive; }
 
 void Scene::MakeActive() {
-  if (!runsLifecycle_) throw std::logic_error("a template scene cannot be the active scene");
+  QUORVEL_ASSERT(runsLifecycle_, "a template scene cannot be the active scene");
   gActive = this;
 }
 

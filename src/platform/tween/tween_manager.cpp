@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/kernel/system_registry.h"
+#include "platform/log/assert.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
@@ -48,7 +49,8 @@ void TweenManager::Reserve(std::size_t count) {
 }
 
 Tween TweenManager::Start(TweenRequest request) {
-  if (!request.set) throw std::invalid_argument("a tween needs a setter for its target");
+  // Every builder of Tweens:: picks the writer for its kind of target.
+  QUORVEL_ASSERT(request.set, "a tween needs a setter for its target");
   if (free_.empty()) {
     // Grow by half again, so a burst of tweens does not grow the pool one slot at a time.
     Reserve(slots_.size() + slots_.size() / 2 + 8);
@@ -146,7 +148,10 @@ void TweenManager::Finish(Slot& s, bool complete) {
 }
 
 void TweenManager::Advance(float seconds) {
-  if (stepping_) throw std::logic_error("tweens advanced from inside a tween step");
+  // Frame phases do not nest; a release build leaves the inner call out rather than walk a
+  // list the outer pass is still walking.
+  QUORVEL_ASSERT(!stepping_, "tweens advanced from inside a tween step");
+  if (stepping_) return;
   stepping_ = true;
   const std::size_t listed = active_.size();  // tweens started during this pass wait a frame
   for (std::size_t i = 0; i < listed; ++i) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include "platform/log/assert.h"
 #include "platform/log/log.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
@@ -287,6 +290,21 @@ TEST_F(TweenTest, ErrorInACompletionActionIsLoggedAndTheFrameGoesOn) {
   engine().StepFrames(6);
   EXPECT_TRUE(log.Contains(Log::Level::Error, "boom"));
   EXPECT_TRUE(other.IsActive());
+}
+
+// The frame's phases never nest: a tween action that steps the tweens again is a bug, and a
+// checked build stops on it rather than logging it as an action's error.
+TEST_F(TweenTest, AdvancingTheTweensFromATweenActionAbortsInACheckedBuild) {
+  if (!Log::kAssertsEnabled) GTEST_SKIP() << "checks are compiled out of this build";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Tweens::LocalMove(transform(), {1, 0, 0}, 0.05f).OnComplete([this] {
+          tweens().Advance(0.1f);
+        });
+        engine().StepFrames(6);
+      },
+      ::testing::KilledBySignal(SIGABRT), "tweens advanced from inside a tween step");
 }
 
 }  // namespace
