@@ -20,7 +20,7 @@ SOAK_PRESET ?= release
 SOAK_TABLE ?= full
 
 .PHONY: deps configure build test play asan clang fuzz soak package icon bench clean format \
-  format-check assets-check fresh-check
+  format-check assets-check fresh-check layers-check
 
 deps:
 	@bash scripts/install-deps.sh
@@ -88,6 +88,10 @@ soak: deps
 	@bash scripts/soak.sh build/$(SOAK_PRESET)/src/quorvel $(SOAK_LEVELS)
 	@if [ "$(SOAK_TABLE)" = full ]; then \
 	  bash scripts/session_table.sh build/$(SOAK_PRESET)/tests/test_e2e $(JOBS); fi
+
+# Fails on any #include against the layer order written in scripts/layers_check.sh.
+layers-check:
+	@bash scripts/layers_check.sh src
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/app/engine.h"
-#include "platform/backends/backend_sets.h"
+#include "platform/kernel/engine.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/shell/backend_sets.h"
 
 namespace {
 

@@ -34,11 +34,11 @@
 #include "flow/level_manager.h"
 #include "flow/play_state_manager.h"
 #include "level_builder.h"
-#include "platform/app/engine.h"
-#include "platform/app/random.h"
-#include "platform/backends/backend_sets.h"
 #include "platform/input/input.h"
+#include "platform/kernel/engine.h"
+#include "platform/kernel/random.h"
 #include "platform/log/log.h"
+#include "platform/shell/backend_sets.h"
 #include "platform/store/key_value_store.h"
 #include "stress_layout.h"
 #include "world/scene_manager.h"
@@ -144,9 +144,9 @@ Session Play(const fs::path& assets, int firstLevel, int levels, std::uint64_t s
   {
     Platform::Engine engine(Platform::EngineOptions{.assetsDir = assets},
                             Platform::HeadlessBackends());
-    auto bot = std::make_unique<Test::Autoplay>(
-        Test::AutoplayOptions{.way = Test::AutoplayWay::Random, .levels = levels, .seed = seed});
-    Test::Autoplay& player = *bot;
+    auto bot = std::make_unique<Devtools::Autoplay>(Devtools::AutoplayOptions{
+        .way = Devtools::AutoplayWay::Random, .levels = levels, .seed = seed});
+    Devtools::Autoplay& player = *bot;
     engine.Get<Platform::Input>().SetSource(std::move(bot));
     engine.LoadScene("Scenes/Main");
     const auto& states = Manager::PlayStateManager::Instance();

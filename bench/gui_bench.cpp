@@ -10,14 +10,14 @@
 #include <new>
 #include <string>
 
-#include "platform/app/engine.h"
-#include "platform/backends/backend_sets.h"
 #include "platform/gui/button.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/gui_tweens.h"
 #include "platform/gui/image.h"
 #include "platform/gui/text.h"
+#include "platform/kernel/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/shell/backend_sets.h"
 
 namespace {
 std::atomic<std::size_t> allocations{0};

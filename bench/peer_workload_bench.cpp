@@ -23,8 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/engine.h"
-#include "platform/backends/backend_sets.h"
+#include "platform/kernel/engine.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
 #include "platform/physics/colliders.h"
@@ -32,6 +31,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/game_object.h"
+#include "platform/shell/backend_sets.h"
 #include "platform/tween/tweens.h"
 
 namespace {

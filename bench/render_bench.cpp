@@ -22,7 +22,7 @@
 #include <filesystem>
 #include <string>
 
-#include "devtools/run_game.h"
+#include "app/run_game.h"
 #include "flow/enums.h"
 #include "flow/play_state_manager.h"
 #include "platform/render/render_system.h"
@@ -53,7 +53,7 @@ struct Sample {
 // In the child: runs the game and fills `sample`.
 void RunCase(Place place, int width, int height, const std::filesystem::path& dataDir,
              Sample& sample) {
-  Platform::CommandLine options;
+  ProgramOptions options;
   options.offscreen = true;
   options.width = width;
   options.height = height;

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/app/engine.h"
-#include "platform/backends/backend_sets.h"
+#include "platform/kernel/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/shell/backend_sets.h"
 #include "platform/tween/tween_manager.h"
 #include "platform/tween/tweens.h"
 

@@ -13,9 +13,9 @@
 
 #include "core/message/message_manager.h"
 #include "flow/play_state_manager.h"
-#include "platform/app/engine.h"
-#include "platform/backends/backend_sets.h"
+#include "platform/kernel/engine.h"
 #include "platform/log/log.h"
+#include "platform/shell/backend_sets.h"
 #include "platform/store/key_value_store.h"
 #include "world/object_pool.h"
 #include "world/scene_manager.h"

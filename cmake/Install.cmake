@@ -24,11 +24,12 @@ else()
 endif()
 set(QUORVEL_INSTALL_DOCDIR share/doc/quorvel)
 set_target_properties(quorvel PROPERTIES INSTALL_RPATH "$ORIGIN/../${QUORVEL_INSTALL_LIBDIR}")
-set_target_properties(quorvel_platform quorvel_game PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(quorvel_platform quorvel_game quorvel_app PROPERTIES INSTALL_RPATH
+  "$ORIGIN")
 # Hardened as Debian builds its packages: read-only relocations bound at start-up, and the
 # checked string and memory functions in optimised builds. Release builds keep debug
 # information too, for the dbgsym package (it changes no generated code).
-foreach(_target quorvel quorvel_platform quorvel_game)
+foreach(_target quorvel quorvel_platform quorvel_game quorvel_app)
   target_link_options(${_target} PRIVATE "LINKER:-z,relro,-z,now")
   if(NOT QUORVEL_SANITIZE)
     target_compile_definitions(${_target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:_FORTIFY_SOURCE=2>)
@@ -67,7 +68,8 @@ add_custom_target(quorvel_shipped DEPENDS quorvel quorvel_packaging_files)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS quorvel RUNTIME DESTINATION ${QUORVEL_INSTALL_BINDIR})
-install(TARGETS quorvel_platform quorvel_game LIBRARY DESTINATION ${QUORVEL_INSTALL_LIBDIR})
+install(TARGETS quorvel_platform quorvel_game quorvel_app
+  LIBRARY DESTINATION ${QUORVEL_INSTALL_LIBDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION share/quorvel)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/quorvel.desktop DESTINATION share/applications)
 install(FILES ${_metainfo} DESTINATION share/metainfo)

@@ -30,3 +30,10 @@ if(QUORVEL_SANITIZE OR QUORVEL_FUZZ)
 else()
   target_compile_definitions(quorvel_options INTERFACE $<$<CONFIG:Debug>:QUORVEL_ASSERTS>)
 endif()
+
+# A shared library must resolve every symbol it uses from what it links: an engine call into
+# the game fails to link instead of being found at run time. Clang leaves the sanitizer
+# runtimes out of shared libraries (the program brings them), so its sanitizer builds skip it.
+if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (QUORVEL_SANITIZE OR QUORVEL_FUZZ)))
+  string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--no-undefined")
+endif()

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/command_line.h"
+#include "app/program_options.h"
 
 namespace {
 
@@ -43,13 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
 
-  const auto parsed =
-      Quorvel::Platform::ParseCommandLine(static_cast<int>(args.size()), argv.data());
+  const auto parsed = Quorvel::ParseCommandLine(static_cast<int>(args.size()), argv.data());
   if (parsed.options) {
     const auto& o = *parsed.options;
     if (parsed.exitCode != 0) __builtin_trap();
     if (o.frames < 0) __builtin_trap();
-    if (o.levels < 1 || o.levels > Quorvel::Platform::CommandLine::kMaxLevels) __builtin_trap();
+    if (o.levels < 1 || o.levels > Quorvel::ProgramOptions::kMaxLevels) __builtin_trap();
     if (o.width < 16 || o.width > 16384 || o.height < 16 || o.height > 16384) __builtin_trap();
   }
   return 0;

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/engine.h"
 #include "platform/assets/asset_error.h"
 #include "platform/assets/asset_store.h"
-#include "platform/backends/backend_sets.h"
+#include "platform/kernel/engine.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
+#include "platform/shell/backend_sets.h"
 // A fixture component with a field of every kind the reader knows.
 #include "platform/assets/field_probe.h"  // from tests/
 

@@ -8,10 +8,10 @@
 
 #include "devtools/input_recording.h"
 
-using Quorvel::Test::FrameLine;
-using Quorvel::Test::InputRecording;
-using Quorvel::Test::InputRecordingError;
-using Quorvel::Test::ParseInputRecording;
+using Quorvel::Devtools::FrameLine;
+using Quorvel::Devtools::InputRecording;
+using Quorvel::Devtools::InputRecordingError;
+using Quorvel::Devtools::ParseInputRecording;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::string again =
-      "quorvel-input " + std::to_string(Quorvel::Test::kInputRecordingVersion) + "\nseed " +
+      "quorvel-input " + std::to_string(Quorvel::Devtools::kInputRecordingVersion) + "\nseed " +
       std::to_string(rec.header.seed) + "\nscreen " + std::to_string(rec.header.screenWidth) + " " +
       std::to_string(rec.header.screenHeight) + "\nassets " + rec.header.assetVersion + "\n";
   Quorvel::Platform::InputState before;

@@ -14,8 +14,8 @@
 #include "core/invalid_cast.h"
 #include "core/text_breath.h"
 #include "core/text_form.h"
-#include "platform/app/engine.h"
 #include "platform/assets/asset_store.h"
+#include "platform/kernel/engine.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 

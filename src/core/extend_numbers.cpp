@@ -1,8 +1,8 @@
 #include <array>
 
 #include "core/extend.h"
-#include "platform/app/random.h"
-#include "platform/app/screen.h"
+#include "platform/kernel/random.h"
+#include "platform/kernel/screen.h"
 
 namespace Quorvel::Util::Tools {
 namespace {

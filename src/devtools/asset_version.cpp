@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,4 +45,4 @@ std::string AssetVersion(const fs::path& assetsDir) {
   return fmt::format("{}-{:08x}", QUORVEL_VERSION, hash);
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

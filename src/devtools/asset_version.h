@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 std::string AssetVersion(const std::filesystem::path& assetsDir);
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

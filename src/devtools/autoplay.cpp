@@ -6,10 +6,10 @@
 
 #include "flow/game_manager.h"
 #include "flow/play_state_manager.h"
-#include "platform/app/clock.h"
-#include "platform/app/engine.h"
-#include "platform/app/screen.h"
 #include "platform/gui/rect_transform.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/engine.h"
+#include "platform/kernel/screen.h"
 #include "platform/render/camera.h"
 #include "platform/scene/game_object.h"
 #include "runner/play_controller.h"
@@ -20,7 +20,7 @@
 #include "world/scene_behaviour.h"
 #include "world/scene_manager.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 namespace {
 
 using Enum::PlayState;
@@ -484,4 +484,4 @@ void Autoplay::ResultWindow(InputState& state, PlayState run) {
   if (wonLast_) ++levelsWon_;
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -32,7 +32,7 @@ class PlayController;
 class SlideController;
 }  // namespace Quorvel::Behaviour
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 enum class AutoplayWay { Fly, Swim, Random };
 
@@ -144,4 +144,4 @@ class Autoplay final : public Platform::InputSource {
   int heldFrames_ = 0;
 };
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

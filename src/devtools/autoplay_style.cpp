@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 namespace {
 
 constexpr std::array<std::pair<AutoplayStyle, std::string_view>, 8> kNames{{
@@ -43,4 +43,4 @@ bool SteersItsOwnWay(AutoplayStyle style) {
   }
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

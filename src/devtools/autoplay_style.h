@@ -18,7 +18,7 @@
 #include <optional>
 #include <string_view>
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 enum class AutoplayStyle { Plain, Straight, Wrong, Late, Jitter, Taps, Idle, Random };
 
@@ -34,4 +34,4 @@ std::optional<AutoplayStyle> ParseStyle(std::string_view name);
 // Whether the style changes how the bot steers (so a retry falls back to plain steering).
 bool SteersItsOwnWay(AutoplayStyle style);
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -14,7 +14,7 @@
 #include "platform/scene/transform.h"
 #include "runner/player_behaviour.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 using Platform::Engine;
 using Platform::GameObject;
@@ -129,4 +129,4 @@ void DevOverlay::DrawInspector() {
   }
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -12,7 +12,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/ref.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 class DevOverlay final : public Platform::Component {
   QUORVEL_COMPONENT(DevOverlay)
@@ -39,4 +39,4 @@ class DevOverlay final : public Platform::Component {
   int panel_ = 0;
 };
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

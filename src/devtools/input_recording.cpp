@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 namespace {
 
 using Platform::InputState;
@@ -281,4 +281,4 @@ void InputRecorder::Finish() {
   out_.Close();
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -32,7 +32,7 @@
 #include "devtools/output_file.h"
 #include "platform/input/input_state.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 struct InputRecordingHeader {
   int version = 2;
@@ -106,4 +106,4 @@ class RecordingInput final : public Platform::InputSource {
   std::unique_ptr<InputRecorder> recorder_;
 };
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

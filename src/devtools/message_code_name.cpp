@@ -1,6 +1,6 @@
 #include "devtools/message_code_name.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 std::string_view MessageCodeName(int code) {
   switch (code) {
@@ -51,4 +51,4 @@ std::string_view MessageCodeName(int code) {
   }
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 // The game's name of a message code ("GetItem", "Walk", "AnimationFly"...), or "" for a code
 // the game does not define. The text is a literal, so `.data()` is a C string.
 std::string_view MessageCodeName(int code);
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

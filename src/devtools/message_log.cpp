@@ -2,9 +2,9 @@
 
 #include "core/message/message_manager.h"
 #include "devtools/message_code_name.h"
-#include "platform/app/clock.h"
+#include "platform/kernel/clock.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 void MessageLog::Attach() {
   if (observer_ != 0) return;
@@ -36,4 +36,4 @@ const char* CodeName(int code) {
   return name.empty() ? "?" : name.data();
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -8,7 +8,7 @@
 
 #include "core/message/msg.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 class MessageLog {
  public:
@@ -43,4 +43,4 @@ class MessageLog {
 // The name of a game code ("GetItem", "Walk", ...), or "?".
 const char* CodeName(int code);
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

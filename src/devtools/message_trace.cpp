@@ -8,7 +8,7 @@
 
 #include "flow/enums.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 namespace {
 
@@ -49,4 +49,4 @@ void MessageTrace::Write(const Message::Msg& msg) {
   ++lines_;
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -16,7 +16,7 @@
 #include "devtools/message_code_name.h"
 #include "devtools/output_file.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 // One trace line (without the line break) for `msg` sent in frame `frame`.
 std::string TraceLine(std::uint64_t frame, const Message::Msg& msg);
@@ -44,4 +44,4 @@ class MessageTrace {
   std::uint64_t lines_ = 0;
 };
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -8,7 +8,7 @@
 
 #include "platform/log/log.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 OutputFile::OutputFile(std::string_view option, const std::filesystem::path& file)
     : option_(option), name_(file.string()), file_(std::fopen(name_.c_str(), "w"), &std::fclose) {
@@ -41,4 +41,4 @@ void OutputFile::Fail(int error) {
                                    name_, std::strerror(error)));
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 class OutputFile {
  public:
@@ -32,4 +32,4 @@ class OutputFile {
   bool failed_ = false;
 };
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 long ResidentKilobytes() {
   std::ifstream status("/proc/self/status");
@@ -21,4 +21,4 @@ long CpuMilliseconds() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -5,7 +5,7 @@
 #include "flow/config.h"
 #include "platform/store/key_value_store.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 using Enum::MessageType;
 using Enum::PlayState;
@@ -75,4 +75,4 @@ void RunSummary::Finish() {
   if (sink_) sink_(current_);
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

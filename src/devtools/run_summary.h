@@ -13,7 +13,7 @@
 #include "core/message/msg.h"
 #include "flow/enums.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 struct LevelSummary {
   int level = 0;  // the stored level the run was played on
@@ -57,4 +57,4 @@ class RunSummary {
 int StoredLevel();
 int StoredCoins();
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -2,11 +2,11 @@
 
 #include <imgui.h>
 
-#include "platform/app/engine.h"
-#include "platform/app/screen.h"
-#include "platform/app/uuid.h"
 #include "platform/devui/dev_ui.h"
 #include "platform/input/input.h"
+#include "platform/kernel/engine.h"
+#include "platform/kernel/screen.h"
+#include "platform/kernel/uuid.h"
 #include "platform/log/log.h"
 #include "platform/render/render_system.h"
 #include "platform/scene/ref.h"

@@ -10,7 +10,7 @@
 #include "flow/config.h"
 #include "flow/game_manager.h"
 #include "flow/play_state_manager.h"
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/colliders.h"
@@ -18,7 +18,7 @@
 #include "world/object_behaviour.h"
 #include "world/scene_manager.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 namespace {
 
 using Enum::MessageType;
@@ -231,4 +231,4 @@ void SessionChecker::AfterFrame(std::uint64_t frame) {
   frame_ = frame;
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -33,7 +33,7 @@
 #include "runner/player_behaviour.h"
 #include "world/scene_behaviour.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 struct SessionLimits {
   // From the start of the walk to success or failure.
@@ -101,4 +101,4 @@ class SessionChecker {
   Platform::Ref<Behaviour::PlayerBehaviour> player_;
 };
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

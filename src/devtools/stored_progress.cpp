@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 std::optional<std::string> ProgressLost(const StoredProgress& before, const StoredProgress& after) {
   if (after.level < before.level)
@@ -13,4 +13,4 @@ std::optional<std::string> ProgressLost(const StoredProgress& before, const Stor
   return std::nullopt;
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

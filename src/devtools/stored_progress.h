@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 struct StoredProgress {
   int level = 1;
@@ -16,4 +16,4 @@ struct StoredProgress {
 // What is wrong with going from `before` to `after`, or nothing.
 std::optional<std::string> ProgressLost(const StoredProgress& before, const StoredProgress& after);
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

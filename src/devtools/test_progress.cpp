@@ -8,7 +8,7 @@
 #include "platform/input/input.h"
 #include "platform/scene/scene.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 using Platform::Input;
 using Platform::KeyCode;
@@ -65,4 +65,4 @@ void TestProgress::OnUpdate() {
   }
 }
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -9,7 +9,7 @@
 #include "platform/scene/component_registry.h"
 #include "runner/level_behaviour.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 
 class TestProgress final : public Platform::Component {
   QUORVEL_COMPONENT(TestProgress)
@@ -39,4 +39,4 @@ class TestProgress final : public Platform::Component {
   bool reservedLetters_ = false;
 };
 
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

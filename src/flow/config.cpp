@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/app/random.h"
+#include "platform/kernel/random.h"
 
 namespace Quorvel::Data {
 

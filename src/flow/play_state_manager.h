@@ -19,7 +19,6 @@ class PlayStateManager : public Singleton<PlayStateManager> {
 
  private:
   friend class Singleton<PlayStateManager>;
-  friend class DelayedSwitch;
   PlayStateManager() = default;
 
   void SwitchState(Enum::PlayState tar, float time);

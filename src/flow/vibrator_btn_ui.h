@@ -7,9 +7,9 @@
 
 #include <memory>
 
+#include "platform/assets/texture.h"
 #include "platform/gui/button.h"
 #include "platform/gui/image.h"
-#include "platform/render/texture.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/ref.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/save_extend.h"
-#include "platform/app/clock.h"
 #include "platform/haptics/haptics.h"
+#include "platform/kernel/clock.h"
 #include "platform/log/log.h"
 
 using Quorvel::Platform::Engine;

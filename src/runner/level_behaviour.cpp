@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "flow/config.h"
-#include "platform/app/random.h"
+#include "platform/kernel/random.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/tween/tweens.h"
 

@@ -281,7 +281,7 @@ void PlayController::SwimBlock() {
 void PlayController::DownSwim() {
   const float target = transform().position().y - kDiveDepth;
   int i = 1;
-  Platform::Engine::Current().routines().Start(*this, [this, target, i]() mutable {
+  Platform::Engine::Current().tasks().Start(*this, [this, target, i]() mutable {
     Transform& t = transform();
     const glm::vec3 p = t.position();
     if (p.y >= target) {

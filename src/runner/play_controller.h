@@ -65,7 +65,7 @@ class PlayController final : public Platform::Component {
   // Sets Start and End; the number of frames of the finale trajectory.
   float GetNeedTime();
   void ResetRender();
-  // Starts the dive of the swim finale on the engine's routine runner.
+  // Starts the dive of the swim finale on the engine's task runner.
   void DownSwim();
   void Completed(int mul = 1);
   // The board of `boards` with a multiplier for a name that lies nearest to `point`; nullptr

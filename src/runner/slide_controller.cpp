@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/app/clock.h"
-#include "platform/app/screen.h"
 #include "platform/input/input.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/screen.h"
 #include "platform/scene/euler.h"
 
 namespace Quorvel::Behaviour {

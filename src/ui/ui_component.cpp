@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/coroutine/delayed_call.h"
 #include "core/extend.h"
 #include "platform/scene/scene.h"
-#include "ui/delayed_call.h"
 #include "ui/ui_data_manager.h"
 
 namespace Quorvel::UIFramework {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/coroutine/coroutine_manager.h"
+#include "core/coroutine/delayed_call.h"
 #include "core/extend.h"
-#include "ui/delayed_call.h"
 #include "ui/ui_data_manager.h"
 
 namespace Quorvel::Manager {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/coroutine/coroutine_manager.h"
-#include "ui/delayed_call.h"
+#include "core/coroutine/delayed_call.h"
 
 namespace Quorvel::Manager {
 

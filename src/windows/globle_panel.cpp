@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/coroutine/coroutine_manager.h"
+#include "core/coroutine/delayed_call.h"
 #include "core/extend.h"
 #include "core/message/message_manager.h"
 #include "core/saturating.h"
@@ -12,11 +13,10 @@
 #include "flow/config.h"
 #include "flow/enums.h"
 #include "flow/play_state_manager.h"
+#include "platform/assets/texture.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/sprite.h"
-#include "platform/render/texture.h"
 #include "platform/tween/tweens.h"
-#include "ui/delayed_call.h"
 #include "world/object_pool.h"
 
 namespace Quorvel::UIFramework {

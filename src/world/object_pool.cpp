@@ -5,7 +5,7 @@
 
 #include "core/extend.h"
 #include "core/stack_trace.h"
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/tween/tween_manager.h"
 
 namespace Quorvel::Manager {

@@ -9,7 +9,7 @@
 #include "core/extend.h"
 #include "flow/config.h"
 #include "flow/level_manager.h"
-#include "platform/app/screen.h"
+#include "platform/kernel/screen.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
 #include "world/environment_manager.h"

@@ -20,7 +20,7 @@
 #include "platform/physics/colliders.h"
 #include "platform/store/key_value_store.h"
 #include "runner/slide_controller.h"
-#include "support/test_engine.h"
+#include "support/store_backed_engine_test.h"
 #include "world/object_behaviour.h"
 #include "world/scene_behaviour.h"
 #include "world/scene_manager.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/app/screen.h"
-#include "platform/render/texture.h"
+#include "platform/assets/texture.h"
+#include "platform/kernel/screen.h"
 #include "platform/scene/scene.h"
 #include "support/test_engine.h"
 

@@ -16,8 +16,8 @@ namespace {
 
 using Platform::InputState;
 using Platform::KeyCode;
-using Quorvel::Test::InputRecordingError;
-using Quorvel::Test::ParseInputRecording;
+using Quorvel::Devtools::InputRecordingError;
+using Quorvel::Devtools::ParseInputRecording;
 
 constexpr std::string_view kHeader = "quorvel-input 1\nseed 42\nscreen 540 960\nassets 0.1.0-ab\n";
 
@@ -46,13 +46,13 @@ TEST(InputRecording, WhatTheRecorderWritesReadsBackFrameForFrame) {
   frames[5].stick = 1.0f / 3.0f;
   const auto file = dir.path() / "run.qin";
   {
-    Quorvel::Test::InputRecorder recorder(file, {.seed = 18446744073709551615ull,
-                                                 .screenWidth = 540,
-                                                 .screenHeight = 960,
-                                                 .assetVersion = "0.1.0-1a2b3c4d"});
+    Quorvel::Devtools::InputRecorder recorder(file, {.seed = 18446744073709551615ull,
+                                                     .screenWidth = 540,
+                                                     .screenHeight = 960,
+                                                     .assetVersion = "0.1.0-1a2b3c4d"});
     for (const InputState& f : frames) recorder.Add(f);
   }
-  const Quorvel::Test::InputRecording rec = Quorvel::Test::ReadInputRecording(file);
+  const Quorvel::Devtools::InputRecording rec = Quorvel::Devtools::ReadInputRecording(file);
   EXPECT_EQ(rec.header.seed, 18446744073709551615ull);
   EXPECT_EQ(rec.header.screenWidth, 540);
   EXPECT_EQ(rec.header.screenHeight, 960);
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                "run.qin:6: text after the 'end' line"},
         Damage{"LongLine", WithFrames("0 - 0 0 -\n#" + std::string(1024, 'x') + "\nend 1\n"),
                "run.qin:6: a line longer than 1024 bytes"},
-        Damage{"TooLarge", std::string(Quorvel::Test::kMaxRecordingBytes + 1, '\n'),
+        Damage{"TooLarge", std::string(Quorvel::Devtools::kMaxRecordingBytes + 1, '\n'),
                "run.qin: larger than 67108864 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -164,7 +164,7 @@ std::filesystem::path WriteCommentedRecording(const std::filesystem::path& file,
 
 std::string ReadError(const std::filesystem::path& file) {
   try {
-    Quorvel::Test::ReadInputRecording(file);
+    Quorvel::Devtools::ReadInputRecording(file);
   } catch (const InputRecordingError& e) {
     return e.what();
   }
@@ -174,10 +174,10 @@ std::string ReadError(const std::filesystem::path& file) {
 TEST(InputRecording, FilesAndLinesPastTheLimitsAreRefusedWithoutReadingOn) {
   TempDir dir;
   // At the limits: a line of 1024 bytes before its carriage return, a file just under the cap.
-  const std::size_t width = Quorvel::Test::kMaxRecordingLineBytes + 1;
+  const std::size_t width = Quorvel::Devtools::kMaxRecordingLineBytes + 1;
   const std::size_t fitting =
-      (Quorvel::Test::kMaxRecordingBytes - kHeader.size() - 8) / (width + 1);
-  EXPECT_NO_THROW(Quorvel::Test::ReadInputRecording(
+      (Quorvel::Devtools::kMaxRecordingBytes - kHeader.size() - 8) / (width + 1);
+  EXPECT_NO_THROW(Quorvel::Devtools::ReadInputRecording(
       WriteCommentedRecording(dir.path() / "full.qin", fitting, width)));
   EXPECT_EQ(ReadError(WriteCommentedRecording(dir.path() / "large.qin", fitting + 1, width)),
             (dir.path() / "large.qin").string() + ": larger than 67108864 bytes: not an input " +
@@ -194,7 +194,7 @@ TEST(InputRecording, FilesAndLinesPastTheLimitsAreRefusedWithoutReadingOn) {
 TEST(InputRecording, AMissingFileIsNamed) {
   EXPECT_THROW(
       try {
-        Quorvel::Test::ReadInputRecording("/nonexistent/run.qin");
+        Quorvel::Devtools::ReadInputRecording("/nonexistent/run.qin");
       } catch (const InputRecordingError& e) {
         EXPECT_STREQ(e.what(), "/nonexistent/run.qin: cannot be read");
         throw;

@@ -10,7 +10,7 @@
 #include "core/message/message_manager.h"
 #include "support/test_engine.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 namespace {
 
 using Message::MessageManager;
@@ -62,4 +62,4 @@ TEST_F(MessageLogTest, AFailingListenerStillSkipsTheRestWithTheLogAttached) {
 }
 
 }  // namespace
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/program_options.h"
 #include "core/message/message_manager.h"
-#include "platform/app/command_line.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Testing {
@@ -76,12 +76,12 @@ TEST(TraceLine, PayloadsAreTyped) {
       {Msg(4242, Message::Box(7LL)),
        R"({"frame":7,"code":4242,"name":"","payload":{"type":"other","text":"7"}})"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Quorvel::Test::TraceLine(7, c.msg), c.json);
+  for (const Case& c : cases) EXPECT_EQ(Quorvel::Devtools::TraceLine(7, c.msg), c.json);
 }
 
 TEST(TraceLine, TextThatIsNotUtf8StillMakesAValidLine) {
   const std::string line =
-      Quorvel::Test::TraceLine(1, Msg(3, Message::Box(std::string("\xff\xfe"))));
+      Quorvel::Devtools::TraceLine(1, Msg(3, Message::Box(std::string("\xff\xfe"))));
   EXPECT_TRUE(nlohmann::json::accept(line)) << line;
 }
 
@@ -89,7 +89,7 @@ TEST(MessageTrace, WritesOneLinePerMessageWithItsFrame) {
   TempDir dir;
   std::uint64_t frame = 3;
   {
-    Quorvel::Test::MessageTrace trace(dir.path() / "t.jsonl", [&] { return frame; });
+    Quorvel::Devtools::MessageTrace trace(dir.path() / "t.jsonl", [&] { return frame; });
     trace.Write(Msg(102, Message::Box()));
     frame = 4;
     trace.Write(Msg(2, Message::Box(15)));
@@ -101,7 +101,7 @@ TEST(MessageTrace, WritesOneLinePerMessageWithItsFrame) {
   EXPECT_FALSE(std::getline(in, c));
   EXPECT_EQ(nlohmann::json::parse(a).at("frame"), 3);
   EXPECT_EQ(nlohmann::json::parse(b).at("payload").at("value"), 15);
-  EXPECT_THROW(Quorvel::Test::MessageTrace(dir.path() / "missing" / "t.jsonl", {}),
+  EXPECT_THROW(Quorvel::Devtools::MessageTrace(dir.path() / "missing" / "t.jsonl", {}),
                std::runtime_error);
 }
 
@@ -109,7 +109,7 @@ TEST(MessageTrace, WritesOneLinePerMessageWithItsFrame) {
 TEST(MessageTrace, TheHelpSaysItRecordsTheMessagesThatReachAListener) {
   const char* argv[] = {"quorvel", "--help"};
   ::testing::internal::CaptureStdout();
-  const Platform::ParsedCommandLine parsed = Platform::ParseCommandLine(2, argv);
+  const ParsedCommandLine parsed = ParseCommandLine(2, argv);
   const std::string help = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(parsed.exitCode, 0);
   const std::size_t at = help.find("--trace");

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 namespace {
 
 TEST(ResidentMemory, CountsThePagesTheProcessTouches) {
@@ -35,4 +35,4 @@ TEST(ResidentMemory, CpuTimeCountsTheProcessWorkInMilliseconds) {
 }
 
 }  // namespace
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

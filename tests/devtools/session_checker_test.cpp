@@ -20,8 +20,8 @@ using Enum::MessageType;
 using Enum::PlayState;
 using Message::Box;
 using Message::Msg;
-using Quorvel::Test::ProgressLost;
-using Quorvel::Test::StoredProgress;
+using Quorvel::Devtools::ProgressLost;
+using Quorvel::Devtools::StoredProgress;
 
 TEST(StoredProgressRule, TheLevelNeverGoesDownNorTheCoinsOnOneLevel) {
   struct Case {
@@ -43,7 +43,7 @@ class SessionCheckerTest : public ::testing::Test {
   void SetUp() override {
     Platform::KeyValueStore::OpenShared(data_.path() / Platform::KeyValueStore::kFileName);
     Switch(PlayState::Wait);
-    checker_.emplace(Quorvel::Test::SessionLimits{.runFrames = 100, .finaleFrames = 50});
+    checker_.emplace(Quorvel::Devtools::SessionLimits{.runFrames = 100, .finaleFrames = 50});
   }
   void TearDown() override {
     Switch(PlayState::Wait);
@@ -55,7 +55,7 @@ class SessionCheckerTest : public ::testing::Test {
   void Frame() { checker_->AfterFrame(++frame_); }
 
   TempDir data_;
-  std::optional<Quorvel::Test::SessionChecker> checker_;
+  std::optional<Quorvel::Devtools::SessionChecker> checker_;
   std::uint64_t frame_ = 0;
 };
 

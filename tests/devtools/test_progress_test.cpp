@@ -10,7 +10,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "support/test_engine.h"
 
-namespace Quorvel::Test {
+namespace Quorvel::Devtools {
 namespace {
 
 using Platform::GameObject;
@@ -129,4 +129,4 @@ TEST_F(TestProgressTest, AStillPressLogsEveryFrameAndTakesNoStep) {
 }
 
 }  // namespace
-}  // namespace Quorvel::Test
+}  // namespace Quorvel::Devtools

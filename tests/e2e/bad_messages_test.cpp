@@ -8,8 +8,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "app/run_game.h"
 #include "core/message/message_manager.h"
-#include "devtools/run_game.h"
 #include "flow/enums.h"
 #include "flow/play_state_manager.h"
 #include "platform/log/log.h"
@@ -67,7 +67,7 @@ const std::map<int, const char*> kValueCodes = {
 TEST(BadMessages, WrongPayloadsOnEveryCodeAndAThrowingListenerAreLoggedAndTheGameGoesOn) {
   ResetGameSingletons();
   TempDir data;
-  const Platform::CommandLine options = HeadlessFlight(data, 3, 2);
+  const ProgramOptions options = HeadlessFlight(data, 3, 2);
 
   Platform::Log::Capture log;
   std::map<int, std::vector<std::string>> errors;  // per code sent, the error lines it made

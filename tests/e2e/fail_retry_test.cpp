@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "devtools/run_game.h"
+#include "app/run_game.h"
 #include "flow/game_manager.h"
 #include "flow/play_state_manager.h"
 #include "platform/store/key_value_store.h"
@@ -30,7 +30,7 @@ bool FailWindowShown() {
 TEST(FailAndRetry, AFailedRunShowsTheFailWindowAndTheRetryWinsForTheSameWay) {
   ResetGameSingletons();
   TempDir data;
-  const Platform::CommandLine options = HeadlessFlight(data, 9, 1);
+  const ProgramOptions options = HeadlessFlight(data, 9, 1);
 
   std::optional<std::uint64_t> failedAt, failShownAt, retriedAt, wonAt;
   int walks = 0;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "devtools/run_game.h"
+#include "app/run_game.h"
 #include "flow/play_state_manager.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/store/key_value_store.h"
@@ -35,7 +35,7 @@ TEST_P(FlightSessions, EveryFlightEndsOnABoardAndTheWalkCarriesTheRunnerOnTheRoa
   const auto [seed, hold] = GetParam();
   ResetGameSingletons();
   TempDir data;
-  Platform::CommandLine options = HeadlessFlight(data, seed, kLevels);
+  ProgramOptions options = HeadlessFlight(data, seed, kLevels);
   options.hold = hold;
 
   int wins = 0;
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(HeldForAQuarterAndAHalf, FlightSessions,
 TEST(SwimSession, TheCameraRigMeetsTheWaterAndTheUnderwaterLookComesOn) {
   ResetGameSingletons();
   TempDir data;
-  Platform::CommandLine options = HeadlessFlight(data, 4, 1);
+  ProgramOptions options = HeadlessFlight(data, 4, 1);
   options.autoplay = "swim";
 
   bool lookInSwim = false;

@@ -8,7 +8,7 @@
 #include <regex>
 #include <sstream>
 
-#include "devtools/run_game.h"
+#include "app/run_game.h"
 #include "devtools/run_summary.h"
 #include "platform/log/log.h"
 #include "platform/store/key_value_store.h"
@@ -22,7 +22,7 @@ namespace {
 TEST(GameLog, EachLevelAddsOneLineWithItsWayResultBoardAndCoins) {
   ResetGameSingletons();
   TempDir data;
-  Platform::CommandLine options = HeadlessFlight(data, 9, 2);
+  ProgramOptions options = HeadlessFlight(data, 9, 2);
   options.logFile = (data.path() / "game.log").string();
   RunGameHooks hooks;
   hooks.autoplayRunsAgainstTheWay = 1;  // the first run fails
@@ -94,7 +94,7 @@ TEST(GameLog, TheDeveloperToolsComeWithDevOrQuorvelDevOnly) {
     c.env ? setenv("QUORVEL_DEV", c.env, 1) : unsetenv("QUORVEL_DEV");
     ResetGameSingletons();
     TempDir data;
-    Platform::CommandLine options;
+    ProgramOptions options;
     options.headless = true;
     options.assetsDir = AssetsDir().string();
     options.dataDir = data.path().string();

@@ -45,7 +45,7 @@ constexpr int kLevelsPerRun = 3;
 constexpr auto kRunLimit = 120s;
 
 // The stored (level, coins) pair, under the rule every session keeps (devtools/stored_progress.h).
-using Pair = Quorvel::Test::StoredProgress;
+using Pair = Quorvel::Devtools::StoredProgress;
 
 enum class KillAt { Delay, AfterLine, AfterWrite, AfterCopyWrite };
 
@@ -270,11 +270,11 @@ TEST(KillDurability, EveryKillLeavesACommittedLevelAndCoinPair) {
       ASSERT_EQ(k.after.integrity, "ok");
       // Each killed run also checked its session as it played, up to the kill.
       EXPECT_EQ(k.output.find("session check"), std::string::npos);
-      const auto lost = Quorvel::Test::ProgressLost(k.before, k.after.pair);
+      const auto lost = Quorvel::Devtools::ProgressLost(k.before, k.after.pair);
       EXPECT_FALSE(lost) << *lost;
       // The copy the store falls back on is whole, and never ahead of the file.
       EXPECT_EQ(k.copy.integrity, "ok");
-      const auto ahead = Quorvel::Test::ProgressLost(k.copy.pair, k.after.pair);
+      const auto ahead = Quorvel::Devtools::ProgressLost(k.copy.pair, k.after.pair);
       EXPECT_FALSE(ahead) << "the copy is ahead of the store: " << *ahead;
       // committed[j]: the pair after the run had won j levels.
       std::vector<Pair> committed = {k.before};

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "devtools/run_game.h"
+#include "app/run_game.h"
 #include "flow/play_state_manager.h"
 #include "platform/store/key_value_store.h"
 #include "platform/tween/tween_manager.h"
@@ -34,7 +34,7 @@ TEST(LongSession, RunningTweensStayFlatFromLevelToLevel) {
   ResetGameSingletons();
   TempDir data;
   const int levels = Levels();
-  const Platform::CommandLine options = HeadlessFlight(data, 3, levels);
+  const ProgramOptions options = HeadlessFlight(data, 3, levels);
 
   // Running tweens on the first frame of each run's walk, by level.
   std::vector<std::size_t> atWalk;

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/command_line.h"
+#include "app/program_options.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Testing {
 
 // The options of a headless session in this process (RunGame) where the bot flies `levels`
 // levels on the real assets and the data folder `data`.
-inline Platform::CommandLine HeadlessFlight(const TempDir& data, std::uint64_t seed, int levels) {
-  Platform::CommandLine options;
+inline ProgramOptions HeadlessFlight(const TempDir& data, std::uint64_t seed, int levels) {
+  ProgramOptions options;
   options.headless = true;
   options.assetsDir = AssetsDir().string();
   options.dataDir = data.path().string();

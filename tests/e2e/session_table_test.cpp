@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/run_game.h"
 #include "devtools/autoplay_style.h"
-#include "devtools/run_game.h"
 #include "platform/log/log.h"
 #include "platform/store/key_value_store.h"
 #include "session_fixture.h"
@@ -57,8 +57,8 @@ std::vector<SessionCase> Table() {
   const bool full = table && std::string(table) == "full";
   std::vector<SessionCase> cases;
   std::size_t i = 0;
-  for (const Test::AutoplayStyle style : Test::kPlayedStyles) {
-    const std::string name(Test::StyleName(style));
+  for (const Devtools::AutoplayStyle style : Devtools::kPlayedStyles) {
+    const std::string name(Devtools::StyleName(style));
     for (std::size_t w = 0; w < std::size(kWays); ++w) {
       if (!full) {
         cases.push_back({kWays[w], kHolds[(i + 2 * w) % std::size(kHolds)], name, 1});
@@ -78,7 +78,7 @@ TEST_P(SessionTable, EverySessionRoundTheLevelsKeepsItsRules) {
   const SessionCase& c = GetParam();
   ResetGameSingletons();
   TempDir data;
-  Platform::CommandLine options = HeadlessFlight(data, c.seed, kLevels);
+  ProgramOptions options = HeadlessFlight(data, c.seed, kLevels);
   options.autoplay = c.way;
   options.hold = c.hold;
   options.style = c.style;

@@ -13,7 +13,7 @@
 #include "e2e/child_process.h"
 #include "e2e/session_fixture.h"
 #include "e2e/virtual_display.h"
-#include "platform/app/window_settings.h"
+#include "platform/shell/window_settings.h"
 
 namespace Quorvel::Testing {
 namespace {

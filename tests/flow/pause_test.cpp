@@ -5,7 +5,7 @@
 
 #include "core/coroutine/coroutine_manager.h"
 #include "flow/play_state_manager.h"
-#include "platform/app/pause_control.h"
+#include "platform/shell/pause_control.h"
 #include "platform/store/key_value_store.h"
 #include "windows/window_fixture.h"
 

@@ -137,7 +137,8 @@ TEST(InstallTest, TheDebianPackageUnpacksIntoAScratchRootAndRuns) {
   const Result types = Shell("sh -c 'file -b \"$0\"/usr/games/quorvel " +
                              std::string("\"$0\"/usr/lib/*/quorvel/*.so'") + " " + Quoted(root));
   EXPECT_EQ(types.exitCode, 0) << types.output;
-  EXPECT_EQ(std::count(types.output.begin(), types.output.end(), '\n'), 3) << types.output;
+  // The program and its three libraries: engine, game and the program's root.
+  EXPECT_EQ(std::count(types.output.begin(), types.output.end(), '\n'), 4) << types.output;
   EXPECT_FALSE(Has(types.output, "not stripped")) << types.output;
   ExpectRuns(root / "usr", scratch.path() / "data");
 }

@@ -1,14 +1,13 @@
 // Numbers on the program's command line: a value out of its option's range stops the program
 // before it starts, with a message naming the option and the range; the limits themselves are
 // taken as given.
-#include "platform/app/command_line.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/program_options.h"
 #include "program/program_run.h"
 #include "support/test_engine.h"
 
@@ -47,12 +46,12 @@ TEST(CommandLineNumbers, OutOfRangeValuesAreRefusedNamingTheOptionAndItsRange) {
 
 TEST(CommandLineNumbers, TheLimitsAreTakenAsGiven) {
   const char* argv[] = {"quorvel", "--seed", "18446744073709551615", "--levels", "71582"};
-  const Platform::ParsedCommandLine top = Platform::ParseCommandLine(5, argv);
+  const ParsedCommandLine top = ParseCommandLine(5, argv);
   ASSERT_TRUE(top.options);
   EXPECT_EQ(top.options->seed, UINT64_MAX);
   EXPECT_EQ(top.options->levels, 71582);
   const char* low[] = {"quorvel", "--seed", "0", "--levels", "1"};
-  const Platform::ParsedCommandLine bottom = Platform::ParseCommandLine(5, low);
+  const ParsedCommandLine bottom = ParseCommandLine(5, low);
   ASSERT_TRUE(bottom.options);
   EXPECT_EQ(bottom.options->seed, 0u);
   EXPECT_EQ(bottom.options->levels, 1);
@@ -61,7 +60,7 @@ TEST(CommandLineNumbers, TheLimitsAreTakenAsGiven) {
 TEST(CommandLineHelp, TheHelpListsEveryControl) {
   const char* argv[] = {"quorvel", "--help"};
   ::testing::internal::CaptureStdout();
-  const Platform::ParsedCommandLine parsed = Platform::ParseCommandLine(2, argv);
+  const ParsedCommandLine parsed = ParseCommandLine(2, argv);
   const std::string help = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(parsed.exitCode, 0);
   for (const char* control : {"arrow keys", "A and D", "left stick or d-pad", "Space", "Enter",

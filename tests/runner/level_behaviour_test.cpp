@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "platform/app/random.h"
+#include "platform/kernel/random.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/instantiate.h"
 #include "runner_fixture.h"

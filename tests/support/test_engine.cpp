@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/backends/backend_sets.h"
+#include "platform/shell/backend_sets.h"
 
 namespace Quorvel::Testing {
 

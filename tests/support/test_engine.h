@@ -6,10 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/message/message_manager.h"
-#include "platform/app/engine.h"
 #include "platform/assets/asset_store.h"
-#include "platform/store/key_value_store.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Testing {
 
@@ -41,24 +39,6 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
-};
-
-// An engine with an empty message bus and a store of its own in a temporary folder, for tests
-// that play the game's real scenes.
-class StoreBackedEngineTest : public EngineTest {
- protected:
-  void SetUp() override {
-    Message::MessageManager::Instance().Clear();
-    Platform::KeyValueStore::OpenShared(store.path() / Platform::KeyValueStore::kFileName);
-    EngineTest::SetUp();
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    Message::MessageManager::Instance().Clear();
-    Platform::KeyValueStore::CloseShared();
-  }
-
-  TempDir store;
 };
 
 }  // namespace Quorvel::Testing

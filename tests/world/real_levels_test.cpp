@@ -11,7 +11,7 @@
 #include "flow/config.h"
 #include "platform/path/spline_path.h"
 #include "platform/store/key_value_store.h"
-#include "support/test_engine.h"
+#include "support/store_backed_engine_test.h"
 #include "world/object_pool.h"
 #include "world/scene_manager.h"
 

@@ -15,10 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/app/engine.h"
-#include "platform/app/window.h"
 #include "platform/assets/asset_store.h"
-#include "platform/backends/backend_sets.h"
+#include "platform/kernel/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_image.h"
 #include "platform/render/light.h"
@@ -27,6 +25,8 @@
 #include "platform/render/render_system.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "platform/shell/backend_sets.h"
+#include "platform/shell/window.h"
 
 namespace {
 

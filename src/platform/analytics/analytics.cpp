@@ -1,6 +1,6 @@
 #include "platform/analytics/analytics.h"
 
-#include "platform/app/system_registry.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
 
 namespace Quorvel::Platform {

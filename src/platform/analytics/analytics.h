@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/app/system_registry.h"
 #include "platform/backends/engine_backends.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 

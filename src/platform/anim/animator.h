@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/anim/animator_controller.h"
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/scene/component_registry.h"
 
 namespace Quorvel::Platform {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/assets/scene_builder.h"
-#include "platform/render/texture.h"
+#include "platform/assets/texture.h"
 
 namespace Quorvel::Platform {
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 #include "platform/audio/audio_system.h"
 
-#include "platform/app/system_registry.h"
 #include "platform/backends/engine_backends.h"
+#include "platform/kernel/system_registry.h"
 
 namespace Quorvel::Platform {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/app/engine.h"
 #include "platform/audio/audio_backend.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

@@ -6,8 +6,8 @@
 // back end is missing throws std::logic_error naming it, so no system falls back on a choice
 // of its own.
 //
-// backend_sets.h makes the usual sets: the headless one and the one of a window (open or
-// offscreen). A test swaps a member for a back end of its own.
+// platform/shell/backend_sets.h makes the usual sets: the headless one and the one of a window
+// (open or offscreen). A test swaps a member for a back end of its own.
 
 #include <memory>
 #include <stdexcept>
@@ -26,6 +26,9 @@ class Window;
 struct EngineBackends {
   // The window frames are shown in (open or offscreen); nullptr when nothing is shown.
   Window* window = nullptr;
+  // The same window as the renderer's services see it (its drawable and game area), so they
+  // need not know the window itself.
+  PresentTarget* present = nullptr;
   std::unique_ptr<RenderBackend> render;
   std::unique_ptr<AudioBackend> audio;
   std::unique_ptr<HapticsBackend> haptics;

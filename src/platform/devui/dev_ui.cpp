@@ -5,10 +5,10 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include "platform/app/system_registry.h"
-#include "platform/app/window.h"
 #include "platform/backends/engine_backends.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
+#include "platform/shell/window.h"
 
 namespace Quorvel::Platform {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
-#include "platform/app/random.h"
-#include "platform/app/system_registry.h"
 #include "platform/backends/engine_backends.h"
+#include "platform/kernel/random.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 

@@ -20,7 +20,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/scene/component_registry.h"
 
 namespace Quorvel::Platform {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/app/engine.h"
-#include "platform/app/screen.h"
 #include "platform/gui/button.h"
 #include "platform/gui/canvas_system.h"
 #include "platform/gui/graphic.h"
 #include "platform/gui/sprite.h"
+#include "platform/kernel/engine.h"
+#include "platform/kernel/screen.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 

@@ -1,10 +1,10 @@
 #include "platform/gui/canvas_renderer.h"
 
-#include "platform/app/system_registry.h"
 #include "platform/gui/canvas_system.h"
 #include "platform/gui/image.h"
 #include "platform/gui/sprite.h"
 #include "platform/gui/text.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
 #include "platform/render/material.h"
 #include "platform/render/render_system.h"

@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/app/engine.h"
 #include "platform/gui/text_layout.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

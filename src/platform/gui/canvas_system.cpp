@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/app/system_registry.h"
 #include "platform/gui/button.h"
 #include "platform/input/input.h"
+#include "platform/kernel/system_registry.h"
 
 namespace Quorvel::Platform {
 

@@ -9,8 +9,8 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "platform/app/engine.h"
 #include "platform/gui/canvas.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

@@ -10,9 +10,9 @@
 
 #include <memory>
 
+#include "platform/assets/texture.h"
 #include "platform/gui/graphic.h"
 #include "platform/gui/rect_transform.h"
-#include "platform/render/texture.h"
 #include "platform/scene/component_registry.h"
 
 namespace Quorvel::Platform {

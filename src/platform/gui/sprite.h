@@ -13,8 +13,8 @@
 #include <glm/glm.hpp>
 #include <memory>
 
+#include "platform/assets/texture.h"
 #include "platform/gui/rect_transform.h"
-#include "platform/render/texture.h"
 #include "platform/scene/component_registry.h"
 
 namespace Quorvel::Platform {

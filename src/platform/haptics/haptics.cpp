@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/app/system_registry.h"
 #include "platform/backends/engine_backends.h"
+#include "platform/kernel/system_registry.h"
 
 namespace Quorvel::Platform {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/engine.h"
 #include "platform/haptics/haptics_backend.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/app/screen.h"
-#include "platform/app/system_registry.h"
 #include "platform/backends/engine_backends.h"
 #include "platform/input/scripted_input.h"
+#include "platform/kernel/screen.h"
+#include "platform/kernel/system_registry.h"
 
 namespace Quorvel::Platform {
 

@@ -18,8 +18,8 @@
 
 #include <memory>
 
-#include "platform/app/engine.h"
 #include "platform/input/input_state.h"
+#include "platform/kernel/engine.h"
 
 namespace Quorvel::Platform {
 

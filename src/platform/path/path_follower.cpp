@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/app/clock.h"
+#include "platform/kernel/clock.h"
 #include "platform/scene/game_object.h"
 
 namespace Quorvel::Platform {

@@ -1,6 +1,6 @@
 #include "platform/physics/collider.h"
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/physics/physics_backend.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"

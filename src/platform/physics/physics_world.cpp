@@ -6,8 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/app/system_registry.h"
 #include "platform/backends/engine_backends.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_backend.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/physics/collision.h"
 
 namespace Quorvel::Platform {

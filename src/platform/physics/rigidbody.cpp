@@ -1,6 +1,6 @@
 #include "platform/physics/rigidbody.h"
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/physics/physics_world.h"
 
 namespace Quorvel::Platform {

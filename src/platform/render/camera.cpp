@@ -3,7 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/app/screen.h"
+#include "platform/kernel/screen.h"
 #include "platform/scene/game_object.h"
 
 namespace Quorvel::Platform {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/assets/asset.h"
-#include "platform/render/texture.h"
+#include "platform/assets/texture.h"
 
 namespace Quorvel::Platform {
 

@@ -1,6 +1,6 @@
 #include "platform/render/render_settings.h"
 
-#include "platform/app/system_registry.h"
+#include "platform/kernel/system_registry.h"
 
 namespace Quorvel::Platform {
 

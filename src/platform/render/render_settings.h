@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/render/material.h"
 
 namespace Quorvel::Platform {

@@ -4,11 +4,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 
-#include "platform/app/screen.h"
-#include "platform/app/system_registry.h"
-#include "platform/app/window.h"
 #include "platform/backends/engine_backends.h"
 #include "platform/fx/particle_system.h"
+#include "platform/kernel/screen.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -36,7 +35,8 @@ RenderSystem* SystemOfCurrentEngine() {
 RenderSystem::RenderSystem(Engine& engine, EngineBackends& backends)
     : engine_(engine),
       backend_(TakeBackend(backends.render, "renderer")),
-      headless_(!backend_->drawsPixels()) {
+      headless_(!backend_->drawsPixels()),
+      present_(backends.present) {
   const glm::ivec2 size = frameSize();
   defaultView_ = LookAtView({0, 6, -10}, {0, 0, 6}, 60.0f,
                             static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1)));
@@ -48,11 +48,10 @@ RenderSystem::RenderSystem(Engine& engine, EngineBackends& backends)
 RenderSystem::~RenderSystem() = default;
 
 glm::ivec2 RenderSystem::frameSize() const {
-  if (!headless_)
-    if (Window* window = Window::CurrentOrNull()) {
-      const PixelRect area = window->gameArea();
-      return {std::max(area.width, 1), std::max(area.height, 1)};
-    }
+  if (!headless_ && present_) {
+    const PresentTarget::Rect area = present_->gameViewport();
+    return {std::max(area.width, 1), std::max(area.height, 1)};
+  }
   if (const Screen* screen = engine_.Find<Screen>()) return {screen->width(), screen->height()};
   return {engine_.options().screenWidth, engine_.options().screenHeight};
 }

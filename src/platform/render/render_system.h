@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/render/mesh_kind.h"
 #include "platform/render/render_backend.h"
 #include "platform/scene/ref.h"
@@ -106,6 +106,7 @@ class RenderSystem final : public EngineSystem {
   Engine& engine_;
   std::unique_ptr<RenderBackend> backend_;
   bool headless_;                     // the back end draws no pixels
+  PresentTarget* present_;            // the window frames are shown in; nullptr: none
   std::vector<Renderer*> renderers_;  // withdrawn before they are destroyed
   std::vector<Light*> lights_;
   std::vector<UnderwaterEffect*> underwater_;

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/assets/texture.h"
 #include "platform/log/log.h"
-#include "platform/render/texture.h"
 
 namespace Quorvel::Platform {
 namespace fs = std::filesystem;

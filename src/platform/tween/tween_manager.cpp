@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/app/system_registry.h"
+#include "platform/kernel/system_registry.h"
 #include "platform/log/assert.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/tween/tween.h"
 
 namespace Quorvel::Platform {

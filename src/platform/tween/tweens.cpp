@@ -1,6 +1,6 @@
 #include "platform/tween/tweens.h"
 
-#include "platform/app/engine.h"
+#include "platform/kernel/engine.h"
 #include "platform/render/material.h"
 #include "platform/scene/euler.h"
 #include "platform/scene/transform.h"

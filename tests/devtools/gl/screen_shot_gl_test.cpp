@@ -10,15 +10,15 @@
 #include <optional>
 
 #include "devtools/screen_shot.h"
-#include "platform/app/window.h"
 #include "platform/assets/asset_store.h"
-#include "platform/backends/backend_sets.h"
+#include "platform/assets/texture.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "platform/log/log.h"
 #include "platform/render/render_system.h"
-#include "platform/render/texture.h"
 #include "platform/scene/game_object.h"
+#include "platform/shell/backend_sets.h"
+#include "platform/shell/window.h"
 #include "platform/store/key_value_store.h"
 #include "support/gl_driver_pin.h"
 #include "support/test_engine.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/texture.h"
+#include "platform/assets/texture.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/game_object.h"
 

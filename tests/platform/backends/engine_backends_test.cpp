@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "platform/audio/audio_system.h"
-#include "platform/backends/backend_sets.h"
 #include "platform/haptics/haptics.h"
 #include "platform/haptics/recording_haptics.h"
 #include "platform/input/input.h"
@@ -21,6 +20,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/scene/game_object.h"
+#include "platform/shell/backend_sets.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Platform {

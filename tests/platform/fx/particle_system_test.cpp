@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/app/random.h"
-#include "platform/backends/backend_sets.h"
+#include "platform/kernel/random.h"
 #include "platform/scene/game_object.h"
+#include "platform/shell/backend_sets.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Platform {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "gui_fixture.h"
-#include "platform/app/screen.h"
 #include "platform/gui/canvas_system.h"
 #include "platform/gui/image.h"
 #include "platform/gui/text.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
+#include "platform/kernel/screen.h"
 #include "platform/log/log.h"
 
 namespace Quorvel::Platform {

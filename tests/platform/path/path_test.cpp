@@ -3,7 +3,7 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
-#include "platform/app/clock.h"
+#include "platform/kernel/clock.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
 #include "support/test_engine.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/app/screen.h"
-#include "platform/backends/backend_sets.h"
+#include "platform/kernel/screen.h"
+#include "platform/shell/backend_sets.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Platform {

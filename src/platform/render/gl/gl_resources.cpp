@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/texture.h"
 #include "platform/render/mesh.h"
-#include "platform/render/texture.h"
 
 namespace Quorvel::Platform {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-#include "platform/app/window.h"
-#include "platform/backends/backend_sets.h"
 #include "platform/input/input.h"
+#include "platform/shell/backend_sets.h"
+#include "platform/shell/window.h"
 #include "support/gl_driver_pin.h"
 #include "support/test_engine.h"
 

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "gl_fixture.h"
+#include "platform/assets/texture.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/image.h"
 #include "platform/gui/rect_transform.h"
 #include "platform/gui/sprite.h"
 #include "platform/gui/text.h"
 #include "platform/render/material.h"
-#include "platform/render/texture.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
-#include "platform/app/window.h"
-#include "platform/backends/backend_sets.h"
 #include "platform/render/frame_image.h"
 #include "platform/render/render_system.h"
+#include "platform/shell/backend_sets.h"
+#include "platform/shell/window.h"
 #include "support/gl_driver_pin.h"
 #include "support/test_engine.h"
 

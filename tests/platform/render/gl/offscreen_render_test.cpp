@@ -6,9 +6,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
 
-#include "platform/app/window.h"
 #include "platform/assets/asset_store.h"
-#include "platform/backends/backend_sets.h"
+#include "platform/assets/texture.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/gl/gl_shader_library.h"
@@ -18,9 +17,10 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/render_system.h"
 #include "platform/render/road_strip.h"
-#include "platform/render/texture.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "platform/shell/backend_sets.h"
+#include "platform/shell/window.h"
 #include "support/gl_driver_pin.h"
 #include "support/test_engine.h"
 

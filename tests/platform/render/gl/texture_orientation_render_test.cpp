@@ -5,13 +5,13 @@
 
 #include "gl_fixture.h"
 #include "platform/assets/asset_store.h"
+#include "platform/assets/texture.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/image.h"
 #include "platform/gui/rect_transform.h"
 #include "platform/gui/text.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/render/texture.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
 

@@ -1,0 +1,365 @@
+#include "app/run_loops.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "core/message/message_manager.h"
+#include "devtools/asset_version.h"
+#include "devtools/autoplay.h"
+#include "devtools/input_recording.h"
+#include "devtools/message_trace.h"
+#include "devtools/resident_memory.h"
+#include "devtools/run_summary.h"
+#include "devtools/session_checker.h"
+#include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
+#include "platform/log/log.h"
+#include "platform/render/frame_image.h"
+#include "platform/render/render_system.h"
+#include "platform/shell/backend_sets.h"
+#include "platform/shell/quit_signals.h"
+#include "platform/store/key_value_store.h"
+#include "ui/ui_component.h"
+#include "ui/ui_manager.h"
+
+namespace Quorvel {
+namespace {
+
+using namespace Platform;
+namespace fs = std::filesystem;
+
+// A stall (a dragged window, a breakpoint) must not move the game on by more than this many
+// steps at once: a window that falls behind plays slower rather than spiralling.
+constexpr int kMaxStepsPerRender = 5;
+// Runs without a window stop after this many frames unless --frames says otherwise.
+constexpr int kUnwatchedFrames = 600;
+// The bot's budget per level to win, before the session counts as stuck.
+constexpr int kAutoplayFramesPerLevel = 30000;
+static_assert(std::int64_t{kAutoplayFramesPerLevel} * ProgramOptions::kMaxLevels <= INT_MAX,
+              "the bot's whole budget must fit the frame counter");
+
+// --dev, or QUORVEL_DEV=1.
+bool DeveloperTools(const ProgramOptions& options) {
+  const char* env = std::getenv("QUORVEL_DEV");
+  return options.dev || (env && std::string_view(env) == "1");
+}
+
+EngineOptions MakeEngineOptions(const ProgramOptions& options, const char* argv0) {
+  return {.assetsDir = FindAssetsDir(options.assetsDir, argv0),
+          .screenWidth = options.width,
+          .screenHeight = options.height,
+          .developerTools = DeveloperTools(options)};
+}
+
+Devtools::AutoplayWay ParseWay(const std::string& text) {
+  if (text == "fly") return Devtools::AutoplayWay::Fly;
+  if (text == "swim") return Devtools::AutoplayWay::Swim;
+  return Devtools::AutoplayWay::Random;
+}
+
+bool WindowShown(Enum::WinEnum id) {
+  auto& windows = Manager::UIManager::Instance().UIMap;
+  const auto it = windows.find(id);
+  return it != windows.end() && it->second && it->second->gameObject() &&
+         it->second->gameObject()->activeInHierarchy();
+}
+
+// The developer tools of one session, around the engine's frames.
+class Session {
+ public:
+  Session(const ProgramOptions& options, std::uint64_t seed,
+          std::optional<Devtools::InputRecording> replay, const RunGameHooks& hooks)
+      : options_(options), seed_(seed), replay_(std::move(replay)), hooks_(hooks) {}
+
+  ~Session() { StopObserving(); }
+
+  // The back ends to start the engine on: `set`, with the replay or the bot in place of its
+  // input, wrapped for --record.
+  // Whether the person at the window plays (no bot, no replay in their place).
+  bool TakesWindowInput() const { return !replay_ && options_.autoplay.empty(); }
+
+  EngineBackends WithInput(EngineBackends set, const fs::path& assetsDir) {
+    std::unique_ptr<InputSource> source = std::move(set.input);
+    if (replay_) {
+      auto scripted = std::make_unique<ScriptedInput>();
+      for (const InputState& frame : replay_->frames) scripted->QueueFrame(frame);
+      replaySource_ = scripted.get();
+      source = std::move(scripted);
+    } else if (!options_.autoplay.empty()) {
+      auto bot = std::make_unique<Devtools::Autoplay>(Devtools::AutoplayOptions{
+          .way = ParseWay(options_.autoplay),
+          .hold = options_.hold,
+          .levels = options_.levels,
+          .seed = seed_,
+          .runsAgainstTheWay = hooks_.autoplayRunsAgainstTheWay,
+          .style = Devtools::ParseStyle(options_.style.empty() ? "plain" : options_.style)
+                       .value_or(Devtools::AutoplayStyle::Plain)});
+      bot_ = bot.get();
+      source = std::move(bot);
+    }
+    if (!options_.recordFile.empty()) {
+      auto recorder = std::make_unique<Devtools::InputRecorder>(
+          options_.recordFile,
+          Devtools::InputRecordingHeader{.seed = seed_,
+                                         .screenWidth = options_.width,
+                                         .screenHeight = options_.height,
+                                         .assetVersion = Devtools::AssetVersion(assetsDir)});
+      recorder_ = recorder.get();
+      source = std::make_unique<Devtools::RecordingInput>(std::move(source), std::move(recorder));
+    }
+    set.input = std::move(source);
+    return set;
+  }
+
+  // Before the scene loads: trace, summary and session checks.
+  void Install(Engine& engine) {
+    if (!options_.traceFile.empty())
+      trace_ = std::make_unique<Devtools::MessageTrace>(
+          options_.traceFile, [&engine] { return engine.clock().frameCount(); });
+    if (bot_ && hooks_.checkSession) checker_ = std::make_unique<Devtools::SessionChecker>();
+    summary_ =
+        std::make_unique<Devtools::RunSummary>([bot = bot_](const Devtools::LevelSummary& run) {
+          Log::Info(Devtools::LevelLogLine(run));
+          if (bot)
+            Log::Print(fmt::format("autoplay: {}; resident memory {} kB; cpu time {} ms",
+                                   Devtools::DescribeSummary(run), Devtools::ResidentKilobytes(),
+                                   Devtools::CpuMilliseconds()));
+        });
+    if (trace_ || summary_ || checker_)
+      observer_ = Message::MessageManager::Instance().AddObserver([this](const Message::Msg& msg) {
+        if (trace_) trace_->Write(msg);
+        if (summary_) summary_->Observe(msg);
+        if (checker_) checker_->Observe(msg);
+      });
+  }
+
+  // The frame budget: --frames, else what the tool in use needs, else `unwatched` (0: none).
+  int FrameBudget(int unwatched) const {
+    if (options_.frames > 0) return options_.frames;
+    if (replay_) return static_cast<int>(replay_->frames.size());
+    if (bot_)
+      return static_cast<int>(std::min<std::int64_t>(
+          std::int64_t{kAutoplayFramesPerLevel} * std::max(options_.levels, 1), INT_MAX));
+    return unwatched;
+  }
+
+  // After each frame; false when the session is over.
+  bool AfterFrame(Engine& engine) {
+    if (summary_) summary_->EndFrame();
+    if (checker_) checker_->AfterFrame(engine.clock().frameCount());
+    if (bot_) SaveResultShot(engine);
+    if (hooks_.afterFrame) hooks_.afterFrame(engine);
+    if (bot_ && bot_->finished()) return false;
+    if (replaySource_ && replaySource_->queuedFrames() == 0) return false;
+    return true;
+  }
+
+  int Finish(int stepped) {
+    // A quit signal ends the session as a closed window does; the bot was stopped, not beaten.
+    const int signal = QuitSignal();
+    if (signal) Log::Info(fmt::format("quit on {} after {} frames", SignalName(signal), stepped));
+    if (recorder_) recorder_->Finish();
+    if (trace_) trace_->Flush();
+    StopObserving();
+    // The recording or the trace was what the session was run for: a lost one fails it.
+    int status = (recorder_ && recorder_->failed()) || (trace_ && trace_->failed()) ? 1 : 0;
+    if (replay_)
+      Log::Info(fmt::format("replayed {} of {} recorded frames", stepped, replay_->frames.size()));
+    if (!bot_) return status;
+    const int won = bot_->levelsWon();
+    Log::Print(fmt::format("autoplay: won {} of {} levels in {} frames; stored level {}, coins {}",
+                           won, options_.levels, stepped, Devtools::StoredLevel(),
+                           Devtools::StoredCoins()));
+    if (won < options_.levels && !signal) {
+      Log::Error(fmt::format("autoplay: the bot did not win {} levels within {} frames",
+                             options_.levels, stepped));
+      status = 1;
+    }
+    if (checker_ && !checker_->violations().empty()) {
+      Log::Error(fmt::format("autoplay: {} session check(s) failed (the lines above)",
+                             checker_->violations().size()));
+      status = 1;
+    }
+    return status;
+  }
+
+ private:
+  void StopObserving() {
+    if (observer_) Message::MessageManager::Instance().RemoveObserver(observer_);
+    observer_ = 0;
+  }
+
+  // One picture per result window, where the renderer draws pixels.
+  void SaveResultShot(Engine& engine) {
+    const bool shown = WindowShown(Enum::WinEnum::Success) || WindowShown(Enum::WinEnum::Fail);
+    const bool fresh = shown && !resultShown_;
+    resultShown_ = shown;
+    if (!fresh) return;
+    auto* renderer = engine.Find<RenderSystem>();
+    if (!renderer || !renderer->drawsPixels()) return;
+    FrameImage image;
+    if (!renderer->CaptureFrame(image)) return;
+    ++shots_;
+    const fs::path file = KeyValueStore::Shared().file().parent_path() / "screenshots" /
+                          fmt::format("shot-{:02}-level-{}-{}.png", shots_, Devtools::StoredLevel(),
+                                      WindowShown(Enum::WinEnum::Success) ? "success" : "fail");
+    try {
+      WritePng(image, file);
+      Log::Print("autoplay: screenshot saved to " + file.string());
+    } catch (const std::exception& e) {
+      Log::Warning(e.what());
+    }
+  }
+
+  const ProgramOptions& options_;
+  std::uint64_t seed_;
+  std::optional<Devtools::InputRecording> replay_;
+  const RunGameHooks& hooks_;
+  Devtools::Autoplay* bot_ = nullptr;  // owned by the engine's Input
+  ScriptedInput* replaySource_ = nullptr;
+  Devtools::InputRecorder* recorder_ = nullptr;
+  std::unique_ptr<Devtools::MessageTrace> trace_;
+  std::unique_ptr<Devtools::RunSummary> summary_;
+  std::unique_ptr<Devtools::SessionChecker> checker_;
+  int observer_ = 0;  // the bus observer's id; 0: none
+  bool resultShown_ = false;
+  int shots_ = 0;
+};
+
+int RunHeadlessSession(const ProgramOptions& options, const char* argv0, Session& session) {
+  const EngineOptions engineOptions = MakeEngineOptions(options, argv0);
+  Engine engine(engineOptions, session.WithInput(HeadlessBackends(), engineOptions.assetsDir));
+  session.Install(engine);
+  engine.LoadScene("Scenes/Main");
+  const int frames = session.FrameBudget(kUnwatchedFrames);
+  int stepped = 0;
+  while (stepped < frames && !engine.quitRequested() && !QuitSignal()) {
+    engine.StepFixed();
+    ++stepped;
+    if (!session.AfterFrame(engine)) break;
+  }
+  Log::Info(fmt::format("stepped {} frames headless ({} objects in the scene)", stepped,
+                        engine.scene().objectCount()));
+  return session.Finish(stepped);
+}
+
+// How evenly the window's frames were drawn.
+class FramePacing {
+ public:
+  void Drawn(std::chrono::steady_clock::time_point now) {
+    if (frames_++ > 0) {
+      const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+      sum_ += ms;
+      squares_ += ms * ms;
+      longest_ = std::max(longest_, ms);
+    }
+    last_ = now;
+  }
+  std::string Describe(double seconds) const {
+    if (frames_ < 2) return fmt::format("{} frames drawn", frames_);
+    const double n = static_cast<double>(frames_ - 1);
+    const double mean = sum_ / n;
+    const double spread = std::sqrt(std::max(squares_ / n - mean * mean, 0.0));
+    return fmt::format(
+        "{} frames drawn, {:.1f} a second, {:.2f} ms apart ± {:.2f} ms (longest "
+        "{:.1f} ms)",
+        frames_, seconds > 0 ? frames_ / seconds : 0.0, mean, spread, longest_);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_;
+  int frames_ = 0;
+  double sum_ = 0, squares_ = 0, longest_ = 0;
+};
+
+// From an input event's time stamp to the step that took it.
+std::string DescribeLatency(const EventLatency& latency) {
+  if (latency.count() == 0) return "; no input events";
+  return fmt::format("; input latency median {} ms, max {} ms over {} events", latency.medianMs(),
+                     latency.maxMs(), latency.count());
+}
+
+int RunRenderedSession(const ProgramOptions& options, const char* argv0, Window& window,
+                       Session& session) {
+  const EngineOptions engineOptions = MakeEngineOptions(options, argv0);
+  EngineBackends backends = WindowBackends(window);
+  // The window's own input survives WithInput only when nobody plays in the person's place.
+  auto* windowInput = dynamic_cast<WindowEventInput*>(backends.input.get());
+  SdlInput* eventInput =
+      windowInput && session.TakesWindowInput() ? &windowInput->events() : nullptr;
+  Engine engine(engineOptions, session.WithInput(std::move(backends), engineOptions.assetsDir));
+  session.Install(engine);
+  engine.LoadScene("Scenes/Main");
+  // Offscreen nobody watches in real time: step the fixed frame, as fast as it renders.
+  const int frames = session.FrameBudget(window.offscreen() ? kUnwatchedFrames : 0);
+  const double step = engine.options().fixedStep;
+  int stepped = 0;
+  bool over = false;
+  double owed = 0;  // real time not yet stepped, in seconds
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  FramePacing pacing;
+  RenderSystem& renderer = engine.Get<RenderSystem>();
+  // A window draws between steps; offscreen frames (and their pictures) are the steps.
+  if (!window.offscreen()) renderer.KeepStepPoses(true);
+  while (!over && !engine.quitRequested() && !window.quitRequested() && !QuitSignal() &&
+         (frames == 0 || stepped < frames)) {
+    window.PollEvents();
+    if (window.offscreen()) {
+      engine.StepFixed();
+      ++stepped;
+      over = !session.AfterFrame(engine);
+      continue;
+    }
+    // Whatever the display's rate, the game moves on in whole steps of the fixed length.
+    const auto now = std::chrono::steady_clock::now();
+    owed = std::min(owed + std::chrono::duration<double>(now - last).count(),
+                    kMaxStepsPerRender * step);
+    last = now;
+    for (; owed >= step && !over && (frames == 0 || stepped < frames); owed -= step) {
+      engine.SimulateFixed();
+      ++stepped;
+      over = !session.AfterFrame(engine) || engine.quitRequested() || QuitSignal();
+    }
+    renderer.SetStepAlpha(static_cast<float>(owed / step));
+    engine.RenderFrame();
+    // What came while the scene loaded and the first frame was drawn (shaders, textures) says
+    // nothing of how play answers.
+    if (eventInput && stepped == 0) eventInput->MeasureLatencyFromNow();
+    pacing.Drawn(std::chrono::steady_clock::now());
+  }
+  if (window.offscreen()) {
+    Log::Info(fmt::format("ran {} frames offscreen", stepped));
+  } else {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Log::Info(fmt::format("ran {} frames in the window: {:.1f} steps a second; {}{}", stepped,
+                          seconds > 0 ? stepped / seconds : 0.0, pacing.Describe(seconds),
+                          eventInput ? DescribeLatency(eventInput->latency()) : ""));
+  }
+  return session.Finish(stepped);
+}
+
+}  // namespace
+
+int RunHeadless(RunSetup& setup) {
+  Session session(setup.options, setup.seed, std::move(setup.replay), setup.hooks);
+  return RunHeadlessSession(setup.options, setup.argv0, session);
+}
+
+int RunRendered(RunSetup& setup, Window& window) {
+  Session session(setup.options, setup.seed, std::move(setup.replay), setup.hooks);
+  return RunRenderedSession(setup.options, setup.argv0, window, session);
+}
+
+}  // namespace Quorvel
