@@ -39,6 +39,13 @@ void GameManager::OnUpdate() {
   Coroutine::CoroutineManager::Instance().UpdateCoroutine();
 }
 
+void GameManager::OnDestroy() {
+  // The windows' objects go with this engine's scene; an engine started later in the same
+  // process builds its own.
+  if (IsInstance()) UIDataManager::Instance().ForgetAll();
+  MonoSingleton::OnDestroy();
+}
+
 void GameManager::GameStart() {
   PlayStateManager::Instance().Switch(PlayState::Walk);
   MessageManager::Instance().SendMsg(PlayState::Walk);

@@ -2,8 +2,9 @@
 // GameManager: the run's referee and the game's heartbeat. Its creation starts the window
 // system and then listens for the way-choosing gate (1), the judge position (6) and the retry
 // button (10), after the windows, so on a shared code the windows hear it first. Every frame
-// it runs the one pass of the game's scheduler. It starts runs for the start window, holds
-// the way of the current run and is the game's way to haptics.
+// it runs the one pass of the game's scheduler. Its end (the engine's) takes the windows with it.
+// It starts runs for the start window, holds the way of the current run and is the game's way to
+// haptics.
 
 #include "core/message/msg.h"
 #include "core/mono_singleton.h"
@@ -31,6 +32,7 @@ class GameManager final : public MonoSingleton<GameManager> {
   void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
+  void OnDestroy() override;
 
  private:
   void ChooseWay(const Message::Msg& msg);

@@ -59,4 +59,9 @@ void UIDataManager::Remove(const UIComponent& window) {
   if (ComDataMap.erase(&window) == 0) Extend::Error("ComMap dont contain " + window.ToString());
 }
 
+void UIDataManager::ForgetAll() {
+  UIManager::Instance().UIMap.clear();
+  ComDataMap.clear();
+}
+
 }  // namespace Quorvel::Manager

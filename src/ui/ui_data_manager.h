@@ -26,8 +26,12 @@ class UIDataManager : public Singleton<UIDataManager> {
   const Data::WinData* GetUIData(const UIFramework::UIComponent& window) const;
   // Logs "ComMap dont contain {0}" (error) when it is not there.
   void Remove(const UIFramework::UIComponent& window);
+  // Forgets every window here and in UIManager. For the end of the engine whose scene holds
+  // their objects: a window kept past it has no object, and its identifier would refuse the
+  // window the next start-up makes.
+  void ForgetAll();
 
-  // Windows by identity, holding them for the life of the process.
+  // Windows by identity, held from start-up until ForgetAll.
   std::map<const UIFramework::UIComponent*, std::pair<Window, Data::WinData>> ComDataMap;
 
  private:

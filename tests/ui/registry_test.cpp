@@ -224,5 +224,29 @@ TEST_F(RegistryTest, TheGameManagerRunsOneSchedulerPassPerFrame) {
   EXPECT_TRUE(Visible(WinEnum::Main));
 }
 
+// A second engine in the same process (a second session, the next test) gets windows of its own:
+// none of the first engine's outlives it.
+TEST_F(RegistryTest, TheWindowsEndWithTheirEngineAndTheNextEngineBuildsItsOwn) {
+  LoadMain();
+  const std::weak_ptr<UIFramework::UIComponent> first = UIManager::Instance().GetUI(WinEnum::Main);
+  ASSERT_FALSE(first.expired());
+
+  RestartWith(assets_);
+  EXPECT_TRUE(UIManager::Instance().UIMap.empty());
+  EXPECT_TRUE(UIDataManager::Instance().ComDataMap.empty());
+  EXPECT_TRUE(first.expired()) << "something still holds a window of the ended engine";
+
+  Capture log;
+  LoadMain();
+  EXPECT_FALSE(log.Contains(Level::Info, "UI has contained"));
+  ASSERT_EQ(UIManager::Instance().UIMap.size(), 5u);
+  for (const auto& [id, window] : UIManager::Instance().UIMap) {
+    ASSERT_NE(window->gameObject(), nullptr) << Enum::EnumName(id);
+    EXPECT_EQ(window->gameObject()->transform().parent(), &canvas().transform())
+        << Enum::EnumName(id);
+  }
+  EXPECT_TRUE(Visible(WinEnum::Main));
+}
+
 }  // namespace
 }  // namespace Quorvel::Manager
