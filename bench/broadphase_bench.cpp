@@ -1,10 +1,13 @@
 // Per-frame cost of the physics world with one moving player sphere among N static trigger
-// spheres laid out like a level: rows of five lanes along a straight track.
+// spheres laid out like a level: rows of five lanes along a straight track; and the cost of
+// building such a level's triggers and of the frames right after.
 //
 //   build/release/bench/broadphase_bench
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -93,6 +96,60 @@ void BM_PhysicsFrameWithLayouts(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PhysicsFrameWithLayouts)->Arg(200)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// A level's triggers built while the player is in the world: each made as a level's objects
+// are (placed, given a sphere collider, made a trigger, sized), then the broadphase told the
+// level is built. The time is the build's; `first_ms` is the physics frame right after it
+// and `worst_ms` the slowest of the first 60 (the broadphase settles new volumes over a few).
+void BM_BuildTriggers(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  };
+  const int n = static_cast<int>(state.range(0));
+  double first = 0, worst = 0;
+  for (auto _ : state) {
+    Engine engine(EngineOptions{}, HeadlessBackends());
+    PhysicsWorld& world = engine.Get<PhysicsWorld>();
+    GameObject& player = GameObject::Create("Player");
+    player.AddComponent<SphereCollider>();
+    player.AddComponent<Rigidbody>().isKinematic = true;
+    engine.StepFrames(3);
+
+    const auto start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      GameObject& o = GameObject::Create("Pickup");
+      o.transform().SetPosition(Slot(i));
+      SphereCollider& sphere = o.AddComponent<SphereCollider>();
+      sphere.SetTrigger(true);
+      sphere.SetRadius(0.7f);
+    }
+    world.OptimizeBroadphase();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+
+    double slowest = 0;
+    float z = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+      z += 0.1f;
+      player.transform().SetPosition({0, 0.5f, z});
+      const auto before = Clock::now();
+      world.Step(FramePhase::Physics);
+      const double took = ms(Clock::now() - before);
+      if (frame == 0) first += took;
+      slowest = std::max(slowest, took);
+    }
+    worst += slowest;
+    benchmark::DoNotOptimize(world.colliderCount());
+  }
+  state.counters["first_ms"] = benchmark::Counter(first, benchmark::Counter::kAvgIterations);
+  state.counters["worst_ms"] = benchmark::Counter(worst, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BuildTriggers)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // For comparison: Bullet's collision world as it comes (every bound updated every step).
 void BM_BulletDefaults(benchmark::State& state) {

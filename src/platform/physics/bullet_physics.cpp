@@ -3,8 +3,11 @@
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/log/assert.h"
 
@@ -14,6 +17,10 @@ namespace {
 // Bottom-up threshold of the broadphase rebuild: Bullet's default of 128 takes tens of
 // milliseconds for a few thousand volumes, 16 gives trees that query as fast in a fraction.
 constexpr int kRebuildBottomUpThreshold = 16;
+// The tree of resting volumes is rebuilt when a batch joining it is at least this share of it
+// (1 / kRebuildShare); smaller batches are kept in shape by Bullet's incremental passes.
+constexpr int kRebuildShare = 4;
+constexpr std::uint32_t kNone = UINT32_MAX;
 
 btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -48,15 +55,24 @@ btVector3 ShapeScaling(ColliderShape::Kind kind, const glm::vec3& scale) {
   return ToBt(scale);
 }
 
+bool SamePlacement(const VolumePlacement& a, const VolumePlacement& b) {
+  return a.shape == b.shape && a.scale == b.scale && a.position == b.position &&
+         a.rotation == b.rotation;
+}
+
 struct BulletVolume final : PhysicsVolume {
   explicit BulletVolume(Collider& owner) : collider(owner) { object.setUserPointer(this); }
 
   Collider& collider;
   btCollisionObject object;
   std::unique_ptr<btCollisionShape> shape;
-  ColliderShape builtShape;    // what `shape` was made from
-  glm::vec3 builtScale{0.0f};  // and at which world scale
-  std::uint64_t body = 0;      // VolumeRole::body
+  ColliderShape builtShape;        // what `shape` was made from
+  glm::vec3 builtScale{0.0f};      // and at which world scale
+  VolumePlacement placed;          // as last placed
+  std::uint64_t body = 0;          // VolumeRole::body
+  int number = 0;                  // the broadphase number it was given when inserted
+  std::uint32_t waiting = kNone;   // its place in the queue of static volumes yet to join
+  std::uint32_t bodySlot = kNone;  // its place in the list of body volumes in the world
 };
 
 const BulletVolume& VolumeOf(const btCollisionObject* object) {
@@ -87,6 +103,60 @@ struct SameBodyFilter final : btOverlapFilterCallback {
   }
 };
 
+// Bullet's collision world, with a way in for a volume whose bounds are already worked out.
+class CollisionWorld final : public btCollisionWorld {
+ public:
+  using btCollisionWorld::btCollisionWorld;
+
+  // addCollisionObject with the given bounds instead of the shape's own.
+  void AddWithBounds(btCollisionObject& object, const btVector3& min, const btVector3& max,
+                     int group, int mask) {
+    object.setWorldArrayIndex(m_collisionObjects.size());
+    m_collisionObjects.push_back(&object);
+    object.setBroadphaseHandle(getBroadphase()->createProxy(
+        min, max, object.getCollisionShape()->getShapeType(), &object, group, mask, m_dispatcher1));
+  }
+};
+
+// The bounds Bullet gives a volume when it is moved: the shape's, widened by the contact
+// margin.
+std::pair<btVector3, btVector3> MovedBounds(const btCollisionObject& object) {
+  btVector3 min, max;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
+  const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
+                         gContactBreakingThreshold);
+  return {min - margin, max + margin};
+}
+
+// Bullet's broadphase keeps its stages as lists linked through the proxies.
+void Unlink(btDbvtProxy& p, btDbvtProxy*& list) {
+  if (p.links[0])
+    p.links[0]->links[1] = p.links[1];
+  else
+    list = p.links[1];
+  if (p.links[1]) p.links[1]->links[0] = p.links[0];
+}
+void Link(btDbvtProxy& p, btDbvtProxy*& list) {
+  p.links[0] = nullptr;
+  p.links[1] = list;
+  if (list) list->links[0] = &p;
+  list = &p;
+}
+
+// Adds the pairs that a body's volume makes with the volumes of a tree, as the broadphase does
+// for a volume it is given.
+struct PairsWithBody final : btDbvt::ICollide {
+  PairsWithBody(btDbvtBroadphase& b, btDbvtProxy& p) : broadphase(b), body(p) {}
+  void Process(const btDbvtNode* leaf) override {
+    auto* other = static_cast<btDbvtProxy*>(leaf->data);
+    if (other == &body) return;
+    broadphase.m_paircache->addOverlappingPair(other, &body);
+    ++broadphase.m_newpairs;
+  }
+  btDbvtBroadphase& broadphase;
+  btDbvtProxy& body;
+};
+
 class BulletPhysics final : public PhysicsBackend {
  public:
   BulletPhysics() {
@@ -97,6 +167,7 @@ class BulletPhysics final : public PhysicsBackend {
     broadphase_.m_fupdates = 0;
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&sameBodyFilter_);
     contacts_.reserve(256);
+    order_.reserve(256);
   }
 
   std::unique_ptr<PhysicsVolume> MakeVolume(Collider& collider) override {
@@ -114,36 +185,71 @@ class BulletPhysics final : public PhysicsBackend {
     b.object.setCollisionFlags(flags);
     // Static volumes sleep: the world never revisits them unless they move.
     b.object.forceActivationState(role.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    const int group =
-        role.body ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::StaticFilter;
-    const int mask = role.body ? btBroadphaseProxy::AllFilter
-                               : btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
-    world_.addCollisionObject(&b.object, group, mask);
+    if (role.body) {
+      world_.addCollisionObject(&b.object, btBroadphaseProxy::DefaultFilter,
+                                btBroadphaseProxy::AllFilter);
+      b.bodySlot = static_cast<std::uint32_t>(bodies_.size());
+      bodies_.push_back(&b);
+      return;
+    }
+    // A static volume waits to join with the others of its level (JoinWaiting), under the
+    // number the broadphase would have given it now: pairs keep their order of sides, and a
+    // level's objects made and then shaped or resized by setters join once, not each time.
+    b.number = ++broadphase_.m_gid;
+    b.waiting = static_cast<std::uint32_t>(waiting_.size());
+    waiting_.push_back(&b);
   }
 
-  void Remove(PhysicsVolume& volume) override { world_.removeCollisionObject(&Of(volume).object); }
+  void Remove(PhysicsVolume& volume) override {
+    BulletVolume& b = Of(volume);
+    if (b.waiting != kNone) {
+      waiting_[b.waiting] = nullptr;
+      b.waiting = kNone;
+      return;
+    }
+    if (b.bodySlot != kNone) {
+      BulletVolume* last = bodies_.back();
+      bodies_[b.bodySlot] = last;
+      last->bodySlot = b.bodySlot;
+      bodies_.pop_back();
+      b.bodySlot = kNone;
+    }
+    world_.removeCollisionObject(&b.object);
+  }
 
   void Move(PhysicsVolume& volume, const VolumePlacement& placement) override {
     BulletVolume& b = Of(volume);
+    // A static volume placed where it already is has nothing to update (a new object's first
+    // step carries it over as moved); Bullet would take it out of its tree of resting volumes
+    // and settle it back one by one.
+    if (!b.body && SamePlacement(placement, b.placed)) return;
     Place(b, placement);
-    world_.updateSingleAabb(&b.object);
+    if (b.waiting == kNone) world_.updateSingleAabb(&b.object);
   }
 
   void FindContacts() override {
+    JoinWaiting(false);
     world_.computeOverlappingPairs();
     dispatcher_.dispatchAllCollisionPairs(broadphase_.getOverlappingPairCache(),
                                           world_.getDispatchInfo(), &dispatcher_);
-    if (rebuildIn_ >= 0 && rebuildIn_-- == 0) {
-      broadphase_.m_sets[btDbvtBroadphase::DYNAMIC_SET].optimizeTopDown(kRebuildBottomUpThreshold);
-      broadphase_.m_sets[btDbvtBroadphase::FIXED_SET].optimizeTopDown(kRebuildBottomUpThreshold);
-      broadphase_.m_fixedleft = 0;  // nothing left for the incremental pass to do
-    }
-    // One contact per manifold that has points: its closest one, the first of equals.
-    contacts_.clear();
+    // One contact per manifold that has points: its closest one, the first of equals. Listed
+    // by the numbers of the pair's volumes, so that the order does not depend on how the
+    // broadphase's trees are shaped.
+    order_.clear();
     const int count = dispatcher_.getNumManifolds();
     for (int i = 0; i < count; ++i) {
       const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
       if (m->getNumContacts() == 0) continue;
+      const auto n0 = static_cast<std::uint32_t>(m->getBody0()->getBroadphaseHandle()->getUid());
+      const auto n1 = static_cast<std::uint32_t>(m->getBody1()->getBroadphaseHandle()->getUid());
+      const std::uint64_t key =
+          (std::uint64_t{std::min(n0, n1)} << 32) | std::uint64_t{std::max(n0, n1)};
+      order_.emplace_back(key, i);
+    }
+    std::sort(order_.begin(), order_.end());
+    contacts_.clear();
+    for (const auto& entry : order_) {
+      const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(entry.second);
       int nearest = 0;
       for (int j = 1; j < m->getNumContacts(); ++j)
         if (m->getContactPoint(j).getDistance() < m->getContactPoint(nearest).getDistance())
@@ -158,6 +264,8 @@ class BulletPhysics final : public PhysicsBackend {
   const std::vector<VolumeContact>& contacts() const override { return contacts_; }
 
   std::optional<VolumeRayHit> RayCast(const glm::vec3& from, const glm::vec3& to) const override {
+    // Joining changes how the world is kept, not what is in it.
+    const_cast<BulletPhysics*>(this)->JoinWaiting(false);
     const btVector3 start = ToBt(from), end = ToBt(to);
     SolidRayCallback callback(start, end);
     world_.rayTest(start, end, callback);
@@ -168,16 +276,106 @@ class BulletPhysics final : public PhysicsBackend {
   }
 
   void OptimizeBroadphase() override {
-    // New volumes enter the broadphase's moving set and settle into its static set over a few
-    // passes; the rebuild waits for them.
-    rebuildIn_ = btDbvtBroadphase::STAGECOUNT + 1;
+    JoinWaiting(true);
+    broadphase_.m_sets[btDbvtBroadphase::DYNAMIC_SET].optimizeTopDown(kRebuildBottomUpThreshold);
   }
 
  private:
   static BulletVolume& Of(PhysicsVolume& volume) { return static_cast<BulletVolume&>(volume); }
 
+  // Puts the waiting static volumes into the broadphase at once, straight into its tree of
+  // resting volumes (where Bullet would move them two passes later, one by one), in an order
+  // that keeps the tree shallow, and rebuilds that tree when the batch is a good part of it.
+  // Then adds the pairs they make with the bodies' volumes: static volumes meet nothing else.
+  void JoinWaiting(bool rebuild) {
+    batch_.clear();
+    for (BulletVolume* b : waiting_)
+      if (b) {
+        b->waiting = kNone;
+        batch_.push_back(b);
+      }
+    waiting_.clear();
+    btDbvt& resting = broadphase_.m_sets[btDbvtBroadphase::FIXED_SET];
+    if (!batch_.empty()) {
+      SpreadOrder();
+      const int lastNumber = broadphase_.m_gid;
+      const bool deferred = broadphase_.m_deferedcollide;
+      broadphase_.m_deferedcollide = true;  // the pairs are found below, once
+      for (const std::uint32_t i : spread_) {
+        BulletVolume& b = *batch_[i];
+        const auto [min, max] = MovedBounds(b.object);
+        broadphase_.m_gid = b.number - 1;
+        world_.AddWithBounds(b.object, min, max, btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        Rest(*static_cast<btDbvtProxy*>(b.object.getBroadphaseHandle()));
+      }
+      broadphase_.m_deferedcollide = deferred;
+      broadphase_.m_gid = lastNumber;
+      rebuild =
+          rebuild || batch_.size() * kRebuildShare >= static_cast<std::size_t>(resting.m_leaves);
+    }
+    if (rebuild) {
+      resting.optimizeTopDown(kRebuildBottomUpThreshold);
+      broadphase_.m_fixedleft = 0;  // nothing left for the incremental passes to do
+    } else if (!batch_.empty()) {
+      broadphase_.m_fixedleft = resting.m_leaves;  // as after Bullet's own settling
+    }
+    if (batch_.empty()) return;
+    for (BulletVolume* body : bodies_) {
+      auto& proxy = *static_cast<btDbvtProxy*>(body->object.getBroadphaseHandle());
+      PairsWithBody pairs(broadphase_, proxy);
+      resting.collideTV(resting.m_root, proxy.leaf->volume, pairs);
+    }
+    batch_.clear();
+  }
+
+  // Moves a volume just made from the broadphase's tree of moving volumes into its tree of
+  // resting ones, as Bullet does with a volume that has not moved for two passes.
+  void Rest(btDbvtProxy& p) {
+    broadphase_.m_sets[btDbvtBroadphase::DYNAMIC_SET].remove(p.leaf);
+    Unlink(p, broadphase_.m_stageRoots[p.stage]);
+    p.leaf = broadphase_.m_sets[btDbvtBroadphase::FIXED_SET].insert(
+        btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax), &p);
+    p.stage = btDbvtBroadphase::STAGECOUNT;
+    Link(p, broadphase_.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
+  }
+
+  // spread_: an order of batch_ in which inserting into a tree keeps it shallow, the middle
+  // volume first, then the middles of either half and so on, each range halved across its
+  // widest spread. Volumes laid along a line, inserted in that order, make a tree as deep as
+  // they are many.
+  void SpreadOrder() {
+    const std::size_t n = batch_.size();
+    centres_.clear();
+    work_.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      centres_.push_back(batch_[i]->object.getWorldTransform().getOrigin());
+      work_.push_back(static_cast<std::uint32_t>(i));
+    }
+    spread_.clear();
+    ranges_.clear();
+    ranges_.emplace_back(0, static_cast<std::uint32_t>(n));
+    for (std::size_t next = 0; next < ranges_.size(); ++next) {
+      const auto [lo, hi] = ranges_[next];
+      btVector3 min = centres_[work_[lo]], max = min;
+      for (std::uint32_t k = lo + 1; k < hi; ++k) {
+        min.setMin(centres_[work_[k]]);
+        max.setMax(centres_[work_[k]]);
+      }
+      const int axis = (max - min).maxAxis();
+      const std::uint32_t mid = lo + (hi - lo) / 2;
+      std::nth_element(
+          work_.begin() + lo, work_.begin() + mid, work_.begin() + hi,
+          [&](std::uint32_t a, std::uint32_t b) { return centres_[a][axis] < centres_[b][axis]; });
+      spread_.push_back(work_[mid]);
+      if (lo < mid) ranges_.emplace_back(lo, mid);
+      if (mid + 1 < hi) ranges_.emplace_back(mid + 1, hi);
+    }
+  }
+
   // Shape, scale and pose.
   void Place(BulletVolume& b, const VolumePlacement& p) {
+    b.placed = p;
     if (!b.shape || p.shape != b.builtShape) {
       b.shape = MakeShape(p.shape);
       b.builtShape = p.shape;
@@ -195,15 +393,22 @@ class BulletPhysics final : public PhysicsBackend {
     b.object.setWorldTransform(btTransform(btQuaternion(r.x, r.y, r.z, r.w), ToBt(p.position)));
   }
 
-  int rebuildIn_ = -1;  // steps until the broadphase is rebuilt; -1: none asked for
   std::vector<VolumeContact> contacts_;
+  std::vector<std::pair<std::uint64_t, int>> order_;  // FindContacts: manifolds by their pair
+  std::vector<BulletVolume*> waiting_;  // static volumes yet to join, empty slots for removed
+  std::vector<BulletVolume*> bodies_;   // volumes of bodies in the world
+  // JoinWaiting's working space, kept between levels.
+  std::vector<BulletVolume*> batch_;
+  std::vector<btVector3> centres_;
+  std::vector<std::uint32_t> work_, spread_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
 
   // Declared last so that the world goes first.
   SameBodyFilter sameBodyFilter_;
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_{&config_};
   btDbvtBroadphase broadphase_;
-  btCollisionWorld world_{&dispatcher_, &broadphase_, &config_};
+  CollisionWorld world_{&dispatcher_, &broadphase_, &config_};
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The physics back end on Bullet's collision world: a dynamic bounding volume tree, static
-// volumes asleep until moved, and Bullet's contact manifolds for the touching pairs.
+// volumes asleep until moved and joining it in batches, and Bullet's contact manifolds for the
+// touching pairs.
 
 #include <memory>
 

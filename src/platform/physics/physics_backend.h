@@ -72,7 +72,8 @@ class PhysicsBackend {
   virtual void Move(PhysicsVolume& volume, const VolumePlacement& placement) = 0;
 
   // Finds the pairs that touch as the volumes are placed now. contacts() lists them until the
-  // next call, each pair once, in an order that depends only on what was done to the world.
+  // next call, each pair once, in the order their volumes were last inserted (by the earlier
+  // side of each pair, then the later), never by how the search structure is arranged.
   virtual void FindContacts() = 0;
   virtual const std::vector<VolumeContact>& contacts() const = 0;
 
@@ -80,8 +81,8 @@ class PhysicsBackend {
   // last inserted or moved.
   virtual std::optional<VolumeRayHit> RayCast(const glm::vec3& from, const glm::vec3& to) const = 0;
 
-  // Rebalances the world's search structure soon, once the volumes just inserted settle
-  // (after a level is built).
+  // Called once a level is built: what was inserted joins the search structure now, which is
+  // rebalanced, so that the steps after it have nothing of the build left to do.
   virtual void OptimizeBroadphase() = 0;
 };
 

@@ -10,8 +10,9 @@
 //      pair that started touching this frame.
 //
 // The broadphase is kept cheap for levels with thousands of static volumes: static colliders
-// sleep and are never revisited unless they move, only moved colliders get new bounds, and
-// OptimizeBroadphase() rebalances the tree once a level is built.
+// sleep and are never revisited unless they move, only moved colliders get new bounds, new
+// static ones join the broadphase in batches (a collider made and then resized joins once),
+// and OptimizeBroadphase() rebalances the tree once a level is built.
 
 #include <glm/glm.hpp>
 #include <limits>
@@ -48,8 +49,8 @@ class PhysicsWorld final : public EngineSystem {
   std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                     float maxDistance = kUnlimited) const;
 
-  // Call once after a level is built: the broadphase tree is rebalanced as soon as the new
-  // static volumes have settled into it (within a few steps).
+  // Call once after a level is built: the new static volumes join the broadphase in one
+  // batch and its tree is rebalanced now, not in the steps that follow.
   void OptimizeBroadphase();
 
   std::size_t colliderCount() const;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/physics/bullet_physics.h"
 #include "platform/physics/colliders.h"
+#include "platform/physics/physics_backend.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/component_registry.h"
@@ -293,6 +298,101 @@ TEST_F(PhysicsTest, CapsuleAndBoxShapesHaveTheirDeclaredExtent) {
   engine().StepFixed();
   EXPECT_NEAR(world().Raycast({0, 10, 0}, {0, -1, 0})->distance, 8.0f, 1e-3f);
   EXPECT_NEAR(world().Raycast({10, 10, 0}, {0, -1, 0})->distance, 8.0f, 1e-3f);
+}
+
+// A level is built within one frame: its volumes are made, resized, moved and some parked again
+// before the world steps. They are found as they ended up, whether or not the broadphase was
+// told the level is built.
+TEST_F(PhysicsTest, VolumesOfALevelBuiltInOneFrameAreFoundAsTheyEndedUp) {
+  for (const bool optimized : {false, true}) {
+    SCOPED_TRACE(optimized ? "broadphase told the level is built" : "not told");
+    const float x = optimized ? 100.0f : 0.0f;  // the cases stay apart
+    std::vector<GameObject*> boards;
+    for (int i = 0; i < 200; ++i) {
+      GameObject& board = Make<BoxCollider>("Board", {x + (i % 5) * 2.0f, 0, i / 5 * 3.0f}, false);
+      board.GetComponent<BoxCollider>()->SetSize({1, 1, 1});
+      board.GetComponent<BoxCollider>()->SetCenter({0, 0.5f, 0});  // top at y 1
+      boards.push_back(&board);
+    }
+    boards[8]->transform().SetPosition({x + 6.0f, 5, 3});  // lifted: top at y 6
+    boards[12]->SetActive(false);                          // parked again at once
+    GameObject& coin = Sphere("Coin", {x + 4.0f, 10, 3});
+    coin.GetComponent<SphereCollider>()->SetRadius(2.0f);
+    if (optimized) world().OptimizeBroadphase();
+
+    const auto down = [&](float bx, float bz) {
+      return world().Raycast({x + bx, 20, bz}, {0, -1, 0});
+    };
+    // Ray casts see volumes as enabled (and resized) until a step carries their moves over.
+    ASSERT_TRUE(down(6, 3));
+    EXPECT_EQ(&down(6, 3)->gameObject(), boards[8]);
+    EXPECT_NEAR(down(6, 3)->distance, 19.0f, 1e-3f);
+    EXPECT_FALSE(down(4, 6)) << "the parked board is not in the world";
+
+    GameObject& mover = Mover({x + 4.0f, 12.2f, 3});  // within reach of the resized coin only
+    engine().StepFixed();
+    EXPECT_EQ(Rec(coin).triggers, 1);
+    EXPECT_EQ(Rec(mover).triggers, 1);
+    EXPECT_NEAR(down(6, 3)->distance, 14.0f, 1e-3f);
+    EXPECT_NEAR(down(0, 0)->distance, 19.0f, 1e-3f);
+    // Every board, at rest from the start, is picked up when moved by script much later.
+    engine().StepFrames(120);
+    boards[150]->transform().SetPosition(mover.transform().position());
+    engine().StepFrames(10);
+    EXPECT_EQ(Rec(mover).collisions, 1);
+    EXPECT_EQ(Rec(mover).lastOther, "Board");
+  }
+}
+
+// The back end lists contacts by the order their volumes were put into the world, however the
+// broadphase arranged them: a falling body pushed out of several boards at once is moved the
+// same way whatever the shape of the tree.
+TEST_F(PhysicsTest, ContactsAreListedInTheOrderTheirVolumesWereInserted) {
+  for (const bool optimized : {false, true}) {
+    SCOPED_TRACE(optimized ? "broadphase rebuilt" : "as inserted");
+    // Switched off: the objects only name the volumes of a back end of the test's own.
+    std::vector<GameObject*> owners;
+    for (int i = 0; i < 24; ++i) {
+      owners.push_back(&GameObject::Create("Board"));
+      owners.back()->SetActive(false);
+    }
+    GameObject& runner = GameObject::Create("Runner");
+    runner.SetActive(false);
+    std::unique_ptr<PhysicsBackend> physics = MakeBulletPhysics();
+    std::vector<std::unique_ptr<PhysicsVolume>> volumes;
+    std::vector<Collider*> inserted;
+    // Boards along a line, inserted from both ends towards the middle.
+    for (int k = 0; k < 24; ++k) {
+      const int i = k % 2 ? 23 - k / 2 : k / 2;
+      Collider& c = owners[i]->AddComponent<BoxCollider>();
+      volumes.push_back(physics->MakeVolume(c));
+      const ColliderShape box{.kind = ColliderShape::Kind::Box, .size = {1, 1, 1}};
+      physics->Insert(*volumes.back(), {.shape = box, .position = {i * 0.5f, 0, 0}}, {});
+      inserted.push_back(&c);
+    }
+    if (optimized) physics->OptimizeBroadphase();
+    physics->FindContacts();
+    Collider& capsule = runner.AddComponent<CapsuleCollider>();
+    auto body = physics->MakeVolume(capsule);
+    const ColliderShape long_{.kind = ColliderShape::Kind::Capsule, .radius = 0.6f, .height = 14};
+    physics->Insert(*body,
+                    {.shape = long_,
+                     .position = {5.75f, 1.0f, 0},
+                     .rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1))},
+                    {.body = 1});
+    physics->FindContacts();
+
+    std::vector<Collider*> listed;
+    for (const VolumeContact& c : physics->contacts()) {
+      EXPECT_EQ(c.b, &capsule);
+      listed.push_back(c.a);
+    }
+    ASSERT_EQ(listed.size(), inserted.size());
+    EXPECT_EQ(listed, inserted);
+
+    physics->Remove(*body);
+    for (auto& v : volumes) physics->Remove(*v);
+  }
 }
 
 }  // namespace
