@@ -112,7 +112,10 @@ TEST(WindowFps, AnOffscreenSessionSendsTheMessagesOfTheHeadlessSession) {
   headless.push_back("--headless");
   std::vector<std::string> offscreen = BotSession(dir.path() / "offscreen", dir.path() / "o.jsonl");
   offscreen.push_back("--offscreen");
-  ChildProcess reference(headless), drawn(offscreen);
+  ChildProcess reference(headless);
+  // Only the rendering session is spared the leak check: the GL driver keeps what it loads.
+  ExemptWindowsFromLeakChecks();
+  ChildProcess drawn(offscreen);
   for (ChildProcess* p : {&reference, &drawn})
     ASSERT_TRUE(p->WaitUntil([p] { return !p->running(); }, 600s)) << p->output();
   ASSERT_EQ(reference.Reap(), 0) << reference.output();
