@@ -29,7 +29,7 @@ class InlineAction {
     }
     if constexpr (kFits<D>) {
       ::new (static_cast<void*>(buffer_)) D(std::forward<F>(action));
-      ops_ = &kOpsOf<D>;
+      ops_ = &kInline<D>;
     } else {
       ::new (static_cast<void*>(buffer_)) Box<D>(std::make_unique<D>(std::forward<F>(action)));
       ops_ = &kBoxed<D>;
@@ -72,15 +72,20 @@ class InlineAction {
   using Box = std::unique_ptr<D>;
 
   template <class T>
-  static constexpr Ops kOpsOf{[](void* self) { (*static_cast<T*>(self))(); },
-                              [](void* from, void* to) noexcept {
-                                ::new (to) T(std::move(*static_cast<T*>(from)));
-                                static_cast<T*>(from)->~T();
-                              },
-                              [](void* self) noexcept { static_cast<T*>(self)->~T(); }};
+  static void MoveTo(void* from, void* to) noexcept {
+    ::new (to) T(std::move(*static_cast<T*>(from)));
+    static_cast<T*>(from)->~T();
+  }
+  template <class T>
+  static void Destroy(void* self) noexcept {
+    static_cast<T*>(self)->~T();
+  }
   template <class D>
-  static constexpr Ops kBoxed{[](void* self) { (**static_cast<Box<D>*>(self))(); },
-                              kOpsOf<Box<D>>.move, kOpsOf<Box<D>>.destroy};
+  static constexpr Ops kInline{[](void* self) { (*static_cast<D*>(self))(); }, &MoveTo<D>,
+                               &Destroy<D>};
+  template <class D>
+  static constexpr Ops kBoxed{[](void* self) { (**static_cast<Box<D>*>(self))(); }, &MoveTo<Box<D>>,
+                              &Destroy<Box<D>>};
 
   void Reset() noexcept {
     if (ops_) ops_->destroy(buffer_);
