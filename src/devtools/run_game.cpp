@@ -407,9 +407,9 @@ int Run(CommandLine options, const char* argv0, const RunGameHooks& hooks) {
     throw std::runtime_error("--hold: expected a share of the flight from 0 to 1");
   if (!options.style.empty() && !Test::ParseStyle(options.style))
     throw std::runtime_error("--style: no autoplay style is named '" + options.style + "'");
-  // The sounds are synthesised while the window, the renderer and the scene come up; a
-  // headless run plays none, so it names them and makes none.
-  if (options.headless)
+  // The sounds are synthesised while the window, the renderer and the scene come up; a run
+  // that plays none (headless, or offscreen with nothing to play through) names them only.
+  if (options.headless || !Platform::WindowBackendsPlaySound(options.offscreen))
     Behaviour::GameSounds::PrepareSilent();
   else
     Behaviour::GameSounds::Prepare();
