@@ -57,7 +57,7 @@ void Where() {
   void* frames[24];
   const int n = backtrace(frames, 24);
   std::fputs("allocation:\n", stderr);
-  backtrace_symbols_fd(frames + 2, n - 2, 2);
+  backtrace_symbols_fd(frames + 1, n - 1, 2);
   tInWhere = false;
 }
 

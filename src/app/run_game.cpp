@@ -14,6 +14,7 @@
 #include "devtools/input_recording.h"
 #include "platform/kernel/random.h"
 #include "platform/log/log.h"
+#include "platform/shell/backend_sets.h"
 #include "platform/shell/window.h"
 #include "platform/shell/window_settings.h"
 #include "platform/store/data_dir.h"
@@ -80,8 +81,12 @@ int Run(ProgramOptions options, const char* argv0, const RunGameHooks& hooks) {
     throw std::runtime_error("--hold: expected a share of the flight from 0 to 1");
   if (!options.style.empty() && !Devtools::ParseStyle(options.style))
     throw std::runtime_error("--style: no autoplay style is named '" + options.style + "'");
-  // The sounds are synthesised while the window, the renderer and the scene come up.
-  Behaviour::GameSounds::Prepare();
+  // The sounds are synthesised while the window, the renderer and the scene come up; a run
+  // that plays none (headless, or offscreen with nothing to play through) names them only.
+  if (options.headless || !Platform::WindowBackendsPlaySound(options.offscreen))
+    Behaviour::GameSounds::PrepareSilent();
+  else
+    Behaviour::GameSounds::Prepare();
 
   std::optional<Devtools::InputRecording> replay;
   if (!options.replayFile.empty()) {

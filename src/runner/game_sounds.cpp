@@ -13,11 +13,7 @@ using Platform::Semitones;
 using Platform::Synth;
 using Platform::Wave;
 
-std::shared_ptr<const AudioClip> Share(AudioClip clip) {
-  return std::make_shared<const AudioClip>(std::move(clip));
-}
-
-AudioClip Pickup() {
+Synth Pickup() {
   // Two quick rising square notes; the player pitches it up stage by stage.
   return Synth("Pickup")
       .Note({.wave = Wave::Square, .startHz = 660, .endHz = 990, .seconds = 0.06f, .volume = 0.22f})
@@ -26,11 +22,10 @@ AudioClip Pickup() {
              .endHz = 1320,
              .seconds = 0.08f,
              .at = 0.05f,
-             .volume = 0.2f})
-      .Build();
+             .volume = 0.2f});
 }
 
-AudioClip WrongPickup() {
+Synth WrongPickup() {
   // A low buzz that sinks: clearly not the pickup blip.
   return Synth("WrongPickup")
       .Note({.wave = Wave::Saw,
@@ -40,23 +35,20 @@ AudioClip WrongPickup() {
              .volume = 0.3f,
              .release = 0.08f,
              .vibratoHz = 30,
-             .vibratoDepth = 0.04f})
-      .Build();
+             .vibratoDepth = 0.04f});
 }
 
-AudioClip Whoosh(const char* name, float fromHz, float toHz, float seconds, float volume) {
-  return Synth(name)
-      .Note({.wave = Wave::Noise,
-             .startHz = fromHz,
-             .endHz = toHz,
-             .seconds = seconds,
-             .volume = volume,
-             .attack = seconds * 0.35f,
-             .release = seconds * 0.5f})
-      .Build();
+Synth Whoosh(const char* name, float fromHz, float toHz, float seconds, float volume) {
+  return Synth(name).Note({.wave = Wave::Noise,
+                           .startHz = fromHz,
+                           .endHz = toHz,
+                           .seconds = seconds,
+                           .volume = volume,
+                           .attack = seconds * 0.35f,
+                           .release = seconds * 0.5f});
 }
 
-AudioClip Coin() {
+Synth Coin() {
   return Synth("Coin")
       .Note({.wave = Wave::Sine,
              .startHz = 1318.5f,
@@ -76,11 +68,10 @@ AudioClip Coin() {
              .seconds = 0.2f,
              .at = 0.07f,
              .volume = 0.06f,
-             .release = 0.18f})
-      .Build();
+             .release = 0.18f});
 }
 
-AudioClip BoardHit() {
+Synth BoardHit() {
   return Synth("BoardHit")
       .Note({.wave = Wave::Sine,
              .startHz = 180,
@@ -95,11 +86,10 @@ AudioClip BoardHit() {
              .seconds = 0.08f,
              .volume = 0.3f,
              .attack = 0.001f,
-             .release = 0.06f})
-      .Build();
+             .release = 0.06f});
 }
 
-AudioClip Success() {
+Synth Success() {
   // A rising major arpeggio and a held chord.
   Synth s("Success");
   const std::array<float, 4> notes{523.25f, 659.25f, 783.99f, 1046.5f};
@@ -120,10 +110,10 @@ AudioClip Success() {
             .release = 0.4f,
             .vibratoHz = 6,
             .vibratoDepth = 0.004f});
-  return s.Build();
+  return s;
 }
 
-AudioClip Fail() {
+Synth Fail() {
   // Three falling notes, the last one drooping.
   Synth s("Fail");
   const std::array<float, 3> notes{392.0f, 349.23f, 311.13f};
@@ -137,10 +127,10 @@ AudioClip Fail() {
             .volume = 0.3f,
             .release = last ? 0.4f : 0.05f});
   }
-  return s.Build();
+  return s;
 }
 
-AudioClip Music() {
+Synth Music() {
   // Eight seconds, four chords (C, A minor, F, G): a soft arpeggio over a sine bass. Every
   // note ends inside the loop, so it wraps without a click.
   Synth s("Music");
@@ -173,34 +163,43 @@ AudioClip Music() {
     }
   }
   s.Note({.seconds = 0.01f, .at = 7.99f, .volume = 0});  // pads the loop to exactly 8 s
-  return s.Build();
+  return s;
 }
 
-GameSounds Build() {
+// With `synthesise` false the clips keep their names but no samples: for a process that plays
+// no sound, whose back end only notes what is played.
+GameSounds Build(bool synthesise) {
+  const auto make = [synthesise](const Synth& synth) {
+    return std::make_shared<const AudioClip>(synthesise ? synth.Build() : synth.Silent());
+  };
   return {
-      .pickup = Share(Pickup()),
-      .wrongPickup = Share(WrongPickup()),
-      .gate = Share(Whoosh("Gate", 300, 4000, 0.35f, 0.45f)),
-      .coin = Share(Coin()),
-      .launch = Share(Whoosh("Launch", 200, 6000, 0.7f, 0.55f)),
-      .boardHit = Share(BoardHit()),
-      .success = Share(Success()),
-      .fail = Share(Fail()),
-      .music = Share(Music()),
+      .pickup = make(Pickup()),
+      .wrongPickup = make(WrongPickup()),
+      .gate = make(Whoosh("Gate", 300, 4000, 0.35f, 0.45f)),
+      .coin = make(Coin()),
+      .launch = make(Whoosh("Launch", 200, 6000, 0.7f, 0.55f)),
+      .boardHit = make(BoardHit()),
+      .success = make(Success()),
+      .fail = make(Fail()),
+      .music = make(Music()),
   };
 }
 
-// The worker's result. The static's initialisation is thread-safe and the future's get()
-// happens after the worker's writes, so readers on any thread see whole clips; nothing
-// writes the clips after that.
-const std::shared_future<GameSounds>& Building() {
-  static const std::shared_future<GameSounds> sounds = std::async(std::launch::async, Build);
+// The clips of the process: the first of Prepare, PrepareSilent or Get decides which. The
+// static's initialisation is thread-safe and the future's get() happens after the worker's
+// writes, so readers on any thread see whole clips; nothing writes the clips after that.
+const std::shared_future<GameSounds>& Building(bool synthesise = true) {
+  static const std::shared_future<GameSounds> sounds =
+      synthesise ? std::async(std::launch::async, Build, true).share()
+                 : std::async(std::launch::deferred, Build, false).share();
   return sounds;
 }
 
 }  // namespace
 
 void GameSounds::Prepare() { Building(); }
+
+void GameSounds::PrepareSilent() { Building(false); }
 
 const GameSounds& GameSounds::Get() { return Building().get(); }
 

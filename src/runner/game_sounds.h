@@ -24,6 +24,9 @@ struct GameSounds {
 
   // Starts building the clips on a worker thread (once; later calls do nothing).
   static void Prepare();
+  // For a process that plays no sound (headless): the clips are named and empty, and nothing
+  // is synthesised. Only before the first Prepare or Get; after them it does nothing.
+  static void PrepareSilent();
   // The clips, built by the worker (started here if Prepare() was not called); waits for it
   // to finish. The same clips for the rest of the process.
   static const GameSounds& Get();

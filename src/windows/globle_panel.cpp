@@ -97,7 +97,7 @@ class CreateCoinRoutine final : public Coroutine::Routine {
   int count_;
   int born_ = 0;
   std::size_t flown_ = 0;
-  std::vector<Ref<Transform>> coins_;
+  std::vector<Ref<Transform>, Coroutine::PoolAllocator<Ref<Transform>>> coins_;
   Coroutine::WaitForSeconds wait_;
 };
 
@@ -132,6 +132,8 @@ void GloblePanel::Awake() {
   Coin2D = &coin;
   // Parked now, so that no coin touched in play copies one.
   Manager::ObjectPool::Instance().Reserve(coin, kMaxFlyingCoins + kWalkCoinsInFlight);
+  // And their routines' memory, so a coin touched starts one without the heap.
+  Coroutine::CoroutineManager::Reserve(kWalkCoinsInFlight);
 
   RewardGroup().SetActive(false);
 

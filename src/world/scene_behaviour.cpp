@@ -78,7 +78,12 @@ void SceneBehaviour::ActiveDoors() {
 }
 
 void SceneBehaviour::DoorColor() {
-  for (const auto& gate : GetBehaviours(RequirePart(Doors, transform(), "Doors")))
+  // Kept lists: the gate's frame allocates nothing once they have grown.
+  thread_local std::vector<ObjectBehaviour*> found;
+  thread_local std::vector<Ref<ObjectBehaviour>> gates;
+  RequirePart(Doors, transform(), "Doors").gameObject().GetComponentsInChildren(found);
+  gates.assign(found.begin(), found.end());
+  for (const auto& gate : gates)
     if (ObjectBehaviour* b = gate.get(); b && !b->ChooseDoor) b->ShowItem();
 }
 

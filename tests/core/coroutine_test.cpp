@@ -161,6 +161,31 @@ TEST_F(SchedulerTest, ARoutineStartedDuringAPassRunsItsFirstStepInThatPass) {
   EXPECT_EQ(childFirstStep, 1);
 }
 
+TEST_F(SchedulerTest, AnEndedRoutineGivesItsMemoryBackForTheNext) {
+  CoroutineManager::Reserve(4);
+  const std::size_t small = BlockPool::FreeSmall();
+  const std::size_t large = BlockPool::FreeLarge();
+  const void* first = nullptr;
+  for (int round = 0; round < 2; ++round) {
+    auto routine = std::make_unique<Scripted>([](Scripted& self, int step) {
+      self.PauseOnValue();
+      return step == 0;
+    });
+    const void* at = routine.get();
+    if (round == 0) first = at;
+    EXPECT_EQ(at, first);  // the block the last one gave back
+    manager().Start(std::move(routine));
+    // The routine, its wrapper and its list node come from the reserve.
+    EXPECT_EQ(BlockPool::FreeLarge(), large - 1);
+    EXPECT_EQ(BlockPool::FreeSmall(), small - 2);
+    Pass();
+    Pass();
+    EXPECT_EQ(manager().RunningCount(), 0u);
+    EXPECT_EQ(BlockPool::FreeLarge(), large);
+    EXPECT_EQ(BlockPool::FreeSmall(), small);
+  }
+}
+
 TEST_F(SchedulerTest, AStepThatRaisesSkipsTheRestOfThePassAndCountsAsEnded) {
   int behindSteps = 0;
   int raisingSteps = 0;

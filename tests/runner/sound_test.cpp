@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "flow/game_manager.h"
@@ -187,6 +189,31 @@ TEST(GameSoundsTest, ThreadsAskingWhileTheWorkerBuildsGetTheSameWholeClips) {
     EXPECT_EQ(samples[i], 8u * 48000u);
   }
   EXPECT_EQ(Behaviour::GameSounds::Get().coin->name, "Coin");
+}
+
+// Every clip named as played and none synthesised, after a silent start.
+bool SilentStartNamesEveryClipAndSynthesisesNone() {
+  Behaviour::GameSounds::PrepareSilent();
+  Behaviour::GameSounds::Prepare();  // too late: the silent clips stay
+  const auto& s = Behaviour::GameSounds::Get();
+  const std::vector<std::pair<const Platform::AudioClip*, std::string>> expected{
+      {s.pickup.get(), "Pickup"},   {s.wrongPickup.get(), "WrongPickup"},
+      {s.gate.get(), "Gate"},       {s.coin.get(), "Coin"},
+      {s.launch.get(), "Launch"},   {s.boardHit.get(), "BoardHit"},
+      {s.success.get(), "Success"}, {s.fail.get(), "Fail"},
+      {s.music.get(), "Music"}};
+  bool ok = true;
+  for (const auto& [clip, name] : expected)
+    ok = ok && clip && clip->name == name && clip->samples.empty();
+  return ok;
+}
+
+// In a process of its own: the clips are the process's, and the other tests need synthesised
+// ones.
+TEST(GameSoundsDeathTest, ASilentProcessNamesEveryClipAndSynthesisesNone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, not a fork of this one
+  EXPECT_EXIT(std::exit(SilentStartNamesEveryClipAndSynthesisesNone() ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

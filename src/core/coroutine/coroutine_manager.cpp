@@ -7,10 +7,16 @@ namespace Quorvel::Coroutine {
 
 std::shared_ptr<Coroutine> CoroutineManager::Start(std::unique_ptr<Routine> routine) {
   if (!routine) throw std::invalid_argument("CoroutineManager::Start: the routine is empty");
-  auto coroutine = std::make_shared<Coroutine>(std::move(routine));
+  auto coroutine = std::allocate_shared<Coroutine>(PoolAllocator<Coroutine>(), std::move(routine));
   coroutine->listed_ = true;
   coroutineList.push_back(coroutine);
   return coroutine;
+}
+
+void CoroutineManager::Reserve(std::size_t routines) {
+  // Each running routine takes a large block and up to three small ones (its wrapper with the
+  // shared count, its run list node and a mark).
+  BlockPool::Reserve(3 * routines, routines);
 }
 
 void CoroutineManager::Stop(const std::shared_ptr<Coroutine>& coroutine) {
@@ -42,8 +48,7 @@ bool CoroutineManager::IsMarked(const Coroutine* coroutine) const {
                                                 coroutine) != coroutinesToStop.end();
 }
 
-std::list<std::shared_ptr<Coroutine>>::iterator CoroutineManager::Remove(
-    std::list<std::shared_ptr<Coroutine>>::iterator node) {
+CoroutineManager::RunList::iterator CoroutineManager::Remove(RunList::iterator node) {
   (*node)->listed_ = false;
   coroutinesToStop.remove(node->get());
   return coroutineList.erase(node);

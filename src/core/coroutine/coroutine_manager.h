@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 
+#include "core/coroutine/block_pool.h"
 #include "core/coroutine/coroutine.h"
 #include "core/singleton.h"
 
@@ -33,6 +34,10 @@ class CoroutineManager : public Manager::Singleton<CoroutineManager> {
   // One pass over the run list.
   void UpdateCoroutine();
 
+  // Readies the memory of `routines` routines running at once, so that starting them takes
+  // nothing from the heap.
+  static void Reserve(std::size_t routines);
+
   std::size_t RunningCount() const { return coroutineList.size(); }
   std::size_t MarkedCount() const { return coroutinesToStop.size(); }
 
@@ -40,13 +45,15 @@ class CoroutineManager : public Manager::Singleton<CoroutineManager> {
   friend class Manager::Singleton<CoroutineManager>;
   CoroutineManager() = default;
 
+  using RunList = std::list<std::shared_ptr<Coroutine>, PoolAllocator<std::shared_ptr<Coroutine>>>;
+  using MarkList = std::list<const Coroutine*, PoolAllocator<const Coroutine*>>;
+
   bool IsMarked(const Coroutine* coroutine) const;
   // Takes the node out of the run list and forgets any mark on its wrapper.
-  std::list<std::shared_ptr<Coroutine>>::iterator Remove(
-      std::list<std::shared_ptr<Coroutine>>::iterator node);
+  RunList::iterator Remove(RunList::iterator node);
 
-  std::list<std::shared_ptr<Coroutine>> coroutineList;
-  std::list<const Coroutine*> coroutinesToStop;
+  RunList coroutineList;
+  MarkList coroutinesToStop;
 };
 
 }  // namespace Quorvel::Coroutine

@@ -8,16 +8,17 @@
 
 #include "core/coroutine/coroutine_manager.h"
 #include "core/coroutine/routine.h"
+#include "platform/tween/inline_action.h"
 
 namespace Quorvel::Coroutine {
 
 class DelayedCall final : public Routine {
  public:
-  DelayedCall(float seconds, std::function<void()> action)
+  DelayedCall(float seconds, Platform::InlineAction action)
       : wait_(seconds), action_(std::move(action)) {}
 
   // Starts one on the game's scheduler.
-  static std::shared_ptr<Coroutine> Start(float seconds, std::function<void()> action) {
+  static std::shared_ptr<Coroutine> Start(float seconds, Platform::InlineAction action) {
     return CoroutineManager::Instance().Start<DelayedCall>(seconds, std::move(action));
   }
 
@@ -34,7 +35,7 @@ class DelayedCall final : public Routine {
 
  private:
   WaitForSeconds wait_;
-  std::function<void()> action_;
+  Platform::InlineAction action_;
   bool waited_ = false;
 };
 

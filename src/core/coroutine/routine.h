@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "core/coroutine/block_pool.h"
 #include "core/coroutine/wait.h"
 
 namespace Quorvel::Coroutine {
@@ -33,6 +34,12 @@ class Routine {
   Routine& operator=(const Routine&) = delete;
 
   bool Step();
+
+  // Routines live in recycled blocks: a coin's routine is made and dropped every few frames.
+  static void* operator new(std::size_t bytes) { return BlockPool::Take(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept {
+    BlockPool::Give(block, bytes);
+  }
 
   // Nothing before the first step and after a pause on nothing; Wait with the wait object;
   // Value after a pause on anything that is not a wait.

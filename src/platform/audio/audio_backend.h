@@ -46,6 +46,12 @@ class RecordingAudioBackend final : public AudioBackend {
     VoiceId voice = 0;
   };
 
+  // Room for the whole window of kept plays up front: a sound played in play never grows it.
+  RecordingAudioBackend() {
+    played_.reserve(2 * kKept);
+    stopped_.reserve(2 * kKept);
+  }
+
   std::string_view name() const override { return "recording"; }
   VoiceId Play(std::shared_ptr<const AudioClip> clip, const PlayOptions& options) override;
   void Stop(VoiceId voice) override { Remember(stopped_, voice); }

@@ -36,6 +36,8 @@ class Synth {
   Synth& Note(const SynthNote& note);
   // The clip with every note summed; peaks above 1 are softly limited.
   AudioClip Build() const;
+  // The clip's name and rate without its samples, for back ends that play nothing.
+  AudioClip Silent() const { return {.name = name_, .sampleRate = sampleRate_, .samples = {}}; }
 
  private:
   std::string name_;

@@ -18,6 +18,7 @@ namespace {
 constexpr float kGravity = 9.81f;
 // The systems a Play or Stop reaches; kept so that playing an effect allocates nothing.
 thread_local std::vector<ParticleSystem*> tReached;
+constexpr std::size_t kBurstsReserved = 4;
 }  // namespace
 
 void ParticleSystem::Fields(FieldVisitor& v) {
@@ -33,6 +34,10 @@ void ParticleSystem::Fields(FieldVisitor& v) {
   v("loop", loop);
   v("playOnAwake", playOnAwake);
 }
+
+// Room for a headless play's bursts, made with the system (a level's lay-out) rather than in
+// the frame that first plays it.
+void ParticleSystem::OnCreate() { bursts_.reserve(kBurstsReserved); }
 
 void ParticleSystem::OnStart() {
   if (playOnAwake) PlaySelf();
@@ -78,7 +83,7 @@ void ParticleSystem::PlaySelf() {
   // The way of keeping particles changes only between plays, never under live ones.
   if (!isPlaying()) countOnly_ = systems && !systems->simulatesMotion();
   if (countOnly_)
-    bursts_.reserve(4);
+    bursts_.reserve(kBurstsReserved);
   else
     particles_.reserve(static_cast<std::size_t>(std::max(0, maxParticles)));
   looping_ = loop;

@@ -71,6 +71,7 @@ class ParticleSystem final : public Component {
   bool playOnAwake = false;
 
  protected:
+  void OnCreate() override;
   void OnStart() override;
   void OnDisable() override;
 

@@ -39,13 +39,17 @@ EngineBackends HeadlessBackends() {
   return set;
 }
 
+bool WindowBackendsPlaySound(bool offscreen) {
+  return !offscreen || SdlAudioBackend::AnyOutputPresent();
+}
+
 EngineBackends WindowBackends(Window& window) {
   EngineBackends set;
   set.window = &window;
   set.present = &window;
   set.render = std::make_unique<GlRenderBackend>(&window);
   // Offscreen nobody listens: where there is nothing to play through, do not probe for it.
-  if (window.offscreen() && !SdlAudioBackend::AnyOutputPresent()) {
+  if (!WindowBackendsPlaySound(window.offscreen())) {
     Log::Info("audio: offscreen, with no sound card or sound server; playing without sound");
     set.audio = std::make_unique<RecordingAudioBackend>();
   } else {

@@ -20,6 +20,9 @@ namespace Quorvel::Platform {
 
 EngineBackends HeadlessBackends();
 EngineBackends WindowBackends(Window& window);
+// Whether WindowBackends on a window of this kind plays through a sound device: offscreen with
+// nothing to play through, it only notes what is played.
+bool WindowBackendsPlaySound(bool offscreen);
 
 // The input of a person at the window: keyboard, pointer and touch from its events (SdlInput,
 // through the letterbox) and the game controllers. Listens to the window while it lives.

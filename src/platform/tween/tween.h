@@ -38,6 +38,7 @@
 
 #include "platform/scene/ref.h"
 #include "platform/tween/ease.h"
+#include "platform/tween/inline_action.h"
 
 namespace Quorvel::Platform {
 
@@ -120,7 +121,8 @@ class Tween {
   Tween& SetEase(Ease ease);
   // `loops` plays in all (1 = once, -1 = forever).
   Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
-  Tween& OnComplete(std::function<void()> action);
+  // A callable of a few captures is kept without a heap allocation (InlineAction).
+  Tween& OnComplete(InlineAction action);
 
   // Stops the tween. With `complete`, its target jumps to the end value and the completion
   // action runs (once) before this returns.

@@ -30,9 +30,13 @@ glm::vec4 Interpolate(TweenValueKind kind, const glm::vec4& a, const glm::vec4& 
   return TweenValueTraits<glm::quat>::Pack(glm::normalize(glm::slerp(qa, qb, t)));
 }
 
+// Enough for the most tweens the game runs at once (the banking's flying coins and the panels),
+// so the pool does not grow in play.
+constexpr std::size_t kInitialSlots = 256;
+
 }  // namespace
 
-TweenManager::TweenManager(Engine& engine) : engine_(engine) {}
+TweenManager::TweenManager(Engine& engine) : engine_(engine) { Reserve(kInitialSlots); }
 TweenManager::~TweenManager() = default;
 
 void TweenManager::Step(FramePhase phase) {
@@ -142,7 +146,7 @@ void TweenManager::Finish(Slot& s, bool complete) {
   // A finite back-and-forth of an even number of plays ends where it began.
   const bool backAtStart = s.loopType == LoopType::Yoyo && s.loops > 0 && s.loops % 2 == 0;
   Apply(s, target, 1.0f, !backAtStart);
-  std::function<void()> action = std::move(s.onComplete);
+  InlineAction action = std::move(s.onComplete);
   s.onComplete = nullptr;
   if (action) action();
 }
@@ -235,7 +239,7 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
   return *this;
 }
 
-Tween& Tween::OnComplete(std::function<void()> action) {
+Tween& Tween::OnComplete(InlineAction action) {
   if (TweenManager* m = RunningManager())
     if (auto* s = m->Find(slot_, serial_)) s->onComplete = std::move(action);
   return *this;

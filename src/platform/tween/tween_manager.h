@@ -58,7 +58,7 @@ class TweenManager final : public EngineSystem {
     int loopsDone = 0;
     float elapsed = 0;  // within the current loop
     bool started = false;
-    std::function<void()> onComplete;
+    InlineAction onComplete;
   };
 
   Slot* Find(std::uint32_t slot, std::uint64_t serial);
