@@ -63,7 +63,7 @@ void BlockPool::Give(void* block, std::size_t bytes) noexcept {
   std::size_t blockBytes = 0;
   FreeList* list = ListFor(bytes, blockBytes);
   if (!list) {
-    ::operator delete(block, blockBytes);
+    ::operator delete(block);
     return;
   }
   std::lock_guard lock(gLock);

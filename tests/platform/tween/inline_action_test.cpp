@@ -16,7 +16,7 @@ TEST(InlineActionTest, RunsMovesAndReleasesItsCaptureInPlaceOrBoxed) {
   auto token = std::make_shared<int>(0);
   std::weak_ptr<int> weak = token;
   auto small = [weak] { ++*weak.lock(); };
-  auto large = [token, pad = std::array<char, 64>{}] { ++*token; };
+  auto large = [token, pad = std::array<char, 64>{}] { *token += 1 + pad[0]; };
   static_assert(InlineAction::kFits<decltype(small)>);
   static_assert(!InlineAction::kFits<decltype(large)>);
 
