@@ -19,7 +19,7 @@ SOAK_PRESET ?= release
 # off: the long run only (CI, which plays the table's sample in make test and make asan).
 SOAK_TABLE ?= full
 
-.PHONY: deps configure build test play asan clang fuzz soak package icon bench clean format \
+.PHONY: deps configure build test play asan clang fuzz soak package icon shots bench clean format \
   format-check assets-check fresh-check layers-check
 
 deps:
@@ -52,6 +52,14 @@ fresh-check: deps
 # Draws the icon again (offscreen, with the game's renderer) into packaging/icons.
 icon: build
 	@$(BUILD_DIR)/tools/icon_renderer/icon_renderer --out packaging/icons
+
+# The contact sheet: every moment of tools/shots/sheet.txt shot offscreen, frame for frame, and
+# tiled with its label into build/shots/contact_sheet.png.
+shots: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target quorvel contact_sheet
+	@python3 scripts/shots.py --program $(BUILD_DIR)/src/quorvel \
+	  --tiler $(BUILD_DIR)/tools/contact_sheet/contact_sheet --sheet tools/shots/sheet.txt \
+	  --out build/shots
 
 # Every benchmark of bench/ on a release build, then the side by side with Godot (which the
 # peer script installs when missing; nothing else here installs it).

@@ -5,7 +5,18 @@
 namespace Quorvel {
 namespace {
 
-enum GameRow { kTrace, kRecord, kReplay, kAutoplay, kStyle, kHold, kLevels };
+enum GameRow {
+  kTrace,
+  kRecord,
+  kReplay,
+  kAutoplay,
+  kStyle,
+  kHold,
+  kLevels,
+  kMoments,
+  kMomentsOut,
+  kShotsAt
+};
 
 }  // namespace
 
@@ -25,6 +36,13 @@ const std::vector<Platform::OptionRow>& GameOptionGroup::rows() const {
       {"--hold", "Autoplay: share of the flight (0..1) to hold the press (default 1)"},
       {"--levels", "Autoplay: win this many levels, then quit (default 3, at most " +
                        std::to_string(ProgramOptions::kMaxLevels) + ")"},
+      {"--moments",
+       "Find the frames of the moments listed in this file (events such as walk, stage+2, "
+       "judge, launch; see src/devtools/shot_moments.h) and end the session once all are known"},
+      {"--moments-out", "Write the shot plan of --moments to this file"},
+      {"--shots-at",
+       "Save the frames of this shot plan as PNGs beside it, then end the session (with "
+       "--offscreen)"},
   };
   return rows;
 }
@@ -41,6 +59,13 @@ void GameOptionGroup::Bind(CLI::App& app) {
           {"plain", "straight", "wrong", "late", "jitter", "taps", "idle", "random"}));
   app.add_option(r[kHold].name, options_.hold, r[kHold].help)->check(CLI::Range(0.0f, 1.0f));
   app.add_option(r[kLevels].name, levels_, r[kLevels].help);
+  auto* moments = app.add_option(r[kMoments].name, options_.momentsFile, r[kMoments].help);
+  auto* momentsOut =
+      app.add_option(r[kMomentsOut].name, options_.momentsOutFile, r[kMomentsOut].help);
+  auto* shotsAt = app.add_option(r[kShotsAt].name, options_.shotsAtFile, r[kShotsAt].help);
+  moments->needs(momentsOut);
+  momentsOut->needs(moments);
+  shotsAt->excludes(moments);
   replay->excludes(record)->excludes(autoplay);
 }
 

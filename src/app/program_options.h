@@ -20,6 +20,11 @@ struct ProgramOptions : Platform::CommandLine {
   std::string style;     // how the bot plays (empty: "plain"); the devtools list the names
   float hold = 1.0f;     // share of the flight the bot holds the press
   int levels = 3;        // levels the bot wins before the program quits
+  // The contact sheet's sessions: a moment list to find and the shot plan written from it,
+  // or a plan to shoot.
+  std::string momentsFile;
+  std::string momentsOutFile;
+  std::string shotsAtFile;
   // The most --levels takes: a frame budget of up to 30000 frames per level stays within int.
   static constexpr int kMaxLevels = 71582;
 };

@@ -21,6 +21,7 @@
 #include "devtools/resident_memory.h"
 #include "devtools/run_summary.h"
 #include "devtools/session_checker.h"
+#include "devtools/shot_session.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "platform/log/log.h"
@@ -79,7 +80,16 @@ class Session {
  public:
   Session(const ProgramOptions& options, std::uint64_t seed,
           std::optional<Devtools::InputRecording> replay, const RunGameHooks& hooks)
-      : options_(options), seed_(seed), replay_(std::move(replay)), hooks_(hooks) {}
+      : options_(options), seed_(seed), replay_(std::move(replay)), hooks_(hooks) {
+    if (!options_.momentsFile.empty())
+      planner_ = std::make_unique<Devtools::MomentPlanner>(
+          Devtools::ReadMoments(options_.momentsFile), options_.momentsOutFile);
+    if (!options_.shotsAtFile.empty()) {
+      const fs::path plan = options_.shotsAtFile;
+      shotTaker_ =
+          std::make_unique<Devtools::ShotTaker>(Devtools::ReadPlan(plan), plan.parent_path());
+    }
+  }
 
   ~Session() { StopObserving(); }
 
@@ -117,6 +127,7 @@ class Session {
       recorder_ = recorder.get();
       source = std::make_unique<Devtools::RecordingInput>(std::move(source), std::move(recorder));
     }
+    if (shotTaker_) source = shotTaker_->WrapInput(std::move(source));
     set.input = std::move(source);
     return set;
   }
@@ -135,11 +146,13 @@ class Session {
                                    Devtools::DescribeSummary(run), Devtools::ResidentKilobytes(),
                                    Devtools::CpuMilliseconds()));
         });
-    if (trace_ || summary_ || checker_)
+    if (trace_ || summary_ || checker_ || planner_ || shotTaker_)
       observer_ = Message::MessageManager::Instance().AddObserver([this](const Message::Msg& msg) {
         if (trace_) trace_->Write(msg);
         if (summary_) summary_->Observe(msg);
         if (checker_) checker_->Observe(msg);
+        if (planner_) planner_->Observe(msg);
+        if (shotTaker_) shotTaker_->Observe(msg);
       });
   }
 
@@ -157,12 +170,25 @@ class Session {
   bool AfterFrame(Engine& engine) {
     if (summary_) summary_->EndFrame();
     if (checker_) checker_->AfterFrame(engine.clock().frameCount());
-    if (bot_) SaveResultShot(engine);
+    if (bot_ && !shotTaker_) SaveResultShot(engine);
     if (hooks_.afterFrame) hooks_.afterFrame(engine);
+    // The sheet's sessions end once their moments are known or their shots taken.
+    if (planner_) {
+      planner_->AfterFrame(engine.clock().frameCount());
+      if (planner_->done()) return EndForShots();
+    }
+    if (shotTaker_) {
+      shotTaker_->AfterFrame(engine.clock().frameCount(), engine.Find<RenderSystem>(),
+                             engine.paused());
+      if (shotTaker_->done()) return EndForShots();
+    }
     if (bot_ && bot_->finished()) return false;
     if (replaySource_ && replaySource_->queuedFrames() == 0) return false;
     return true;
   }
+
+  // Whether the frame `frame` (the next one stepped) must be drawn.
+  bool Draws(std::uint64_t frame) const { return !shotTaker_ || shotTaker_->Draws(frame); }
 
   int Finish(int stepped) {
     // A quit signal ends the session as a closed window does; the bot was stopped, not beaten.
@@ -173,6 +199,8 @@ class Session {
     StopObserving();
     // The recording or the trace was what the session was run for: a lost one fails it.
     int status = (recorder_ && recorder_->failed()) || (trace_ && trace_->failed()) ? 1 : 0;
+    if (planner_ && !planner_->Finish(static_cast<std::uint64_t>(stepped))) status = 1;
+    if (shotTaker_ && !shotTaker_->Finish()) status = 1;
     if (replay_)
       Log::Info(fmt::format("replayed {} of {} recorded frames", stepped, replay_->frames.size()));
     if (!bot_) return status;
@@ -180,7 +208,7 @@ class Session {
     Log::Print(fmt::format("autoplay: won {} of {} levels in {} frames; stored level {}, coins {}",
                            won, options_.levels, stepped, Devtools::StoredLevel(),
                            Devtools::StoredCoins()));
-    if (won < options_.levels && !signal) {
+    if (won < options_.levels && !signal && !endedForShots_) {
       Log::Error(fmt::format("autoplay: the bot did not win {} levels within {} frames",
                              options_.levels, stepped));
       status = 1;
@@ -194,6 +222,11 @@ class Session {
   }
 
  private:
+  bool EndForShots() {
+    endedForShots_ = true;
+    return false;
+  }
+
   void StopObserving() {
     if (observer_) Message::MessageManager::Instance().RemoveObserver(observer_);
     observer_ = 0;
@@ -231,7 +264,10 @@ class Session {
   std::unique_ptr<Devtools::MessageTrace> trace_;
   std::unique_ptr<Devtools::RunSummary> summary_;
   std::unique_ptr<Devtools::SessionChecker> checker_;
-  int observer_ = 0;  // the bus observer's id; 0: none
+  std::unique_ptr<Devtools::MomentPlanner> planner_;
+  std::unique_ptr<Devtools::ShotTaker> shotTaker_;
+  bool endedForShots_ = false;  // the bot was stopped, not beaten
+  int observer_ = 0;            // the bus observer's id; 0: none
   bool resultShown_ = false;
   int shots_ = 0;
 };
@@ -316,7 +352,11 @@ int RunRenderedSession(const ProgramOptions& options, const char* argv0, Window&
          (frames == 0 || stepped < frames)) {
     window.PollEvents();
     if (window.offscreen()) {
-      engine.StepFixed();
+      // A session that only wants some frames' pictures draws those alone.
+      if (session.Draws(engine.clock().frameCount() + 1))
+        engine.StepFixed();
+      else
+        engine.SimulateFixed();
       ++stepped;
       over = !session.AfterFrame(engine);
       continue;

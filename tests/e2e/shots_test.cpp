@@ -1,0 +1,141 @@
+// The contact sheet's two sessions through the program: a moment list finds frames in the
+// order the game plays them and names any moment that never comes, and a shot plan is shot
+// offscreen only when the game goes as planned.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "devtools/shot_moments.h"
+#include "session_fixture.h"
+
+namespace Quorvel::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+void WriteText(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
+
+std::vector<std::string> Plan(const fs::path& dir, const std::string& moments,
+                              std::vector<std::string> more = {}) {
+  WriteText(dir / "moments.txt", moments);
+  std::vector<std::string> args = {"--autoplay",    "fly",
+                                   "--levels",      "1",
+                                   "--seed",        "5",
+                                   "--data-dir",    (dir / "plan-data").string(),
+                                   "--moments",     (dir / "moments.txt").string(),
+                                   "--moments-out", (dir / "plan.txt").string()};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// The rendering child alone is spared the leak check: the GL driver keeps what it loads.
+Session RunOffscreen(const std::vector<std::string>& arguments) {
+  std::string command = std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '") +
+                        QUORVEL_PROGRAM + "' --offscreen --assets '" + AssetsDir().string() + "'";
+  for (const std::string& a : arguments) command += " '" + a + "'";
+  command += " 2>&1";
+  Session session;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return session;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) session.output += buffer;
+  const int status = pclose(pipe);
+  session.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return session;
+}
+
+TEST(ShotMoments, ALevelsMomentsComeInTheOrderItIsPlayed) {
+  TempDir dir;
+  const std::vector<std::string> order = {"start", "walk",   "way",  "stage+1", "stage+2",
+                                          "judge", "launch", "land", "success"};
+  std::string moments;
+  for (const std::string& event : order) moments += event + " moment: " + event + "\n";
+  moments += "halfway: mid launch land\n";
+  const Session run = RunProgram(Plan(dir.path(), moments));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_THAT(run.output, Not(HasSubstr("[error]")));
+  const std::vector<Devtools::PlannedShot> plan = Devtools::ReadPlan(dir.path() / "plan.txt");
+  ASSERT_EQ(plan.size(), order.size() + 1);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(plan[i].label, order[i] + " moment");
+    if (i > 0) {
+      EXPECT_GT(plan[i].frame, plan[i - 1].frame) << order[i];
+    }
+  }
+  EXPECT_EQ(plan.back().frame, (plan[6].frame + plan[7].frame) / 2);
+  // Once the last moment is known the session ends, before the bot taps Next.
+  EXPECT_THAT(run.output, HasSubstr("won 0 of 1 levels"));
+}
+
+TEST(ShotMoments, AMomentThatNeverComesFailsNamingIt) {
+  struct Case {
+    const char* moments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"Walk: walk+10\nFail window: fail+2\n", "'Fail window' (fail+2) never came"},
+      {"Pause window: pause walk+10\nJudge: judge\n", "'Judge' (judge) comes after the pause"},
+      {"Too early: start-5\n", "'Too early' (start-5) falls on frame"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const Session run = RunProgram(Plan(dir.path(), c.moments));
+    EXPECT_EQ(run.exitCode, 1) << c.moments;
+    EXPECT_THAT(run.output, HasSubstr(c.says)) << c.moments;
+    EXPECT_FALSE(fs::exists(dir.path() / "plan.txt")) << c.moments;
+  }
+}
+
+TEST(ShotMoments, APlanShotInAnotherGameFailsNamingTheShot) {
+  TempDir dir;
+  ASSERT_EQ(RunProgram(Plan(dir.path(), "Way doors: way-40\n")).exitCode, 0);
+  const std::vector<Devtools::PlannedShot> plan = Devtools::ReadPlan(dir.path() / "plan.txt");
+  // The bot steers to its own line, so another seed plays another game.
+  const Session other = RunProgram({"--autoplay", "fly", "--levels", "1", "--seed", "6", "--style",
+                                    "jitter", "--data-dir", (dir.path() / "other-data").string(),
+                                    "--shots-at", (dir.path() / "plan.txt").string()});
+  EXPECT_EQ(other.exitCode, 1);
+  EXPECT_THAT(other.output, HasSubstr("'Way doors' (frame " + std::to_string(plan[0].frame) +
+                                      "): the game went otherwise than planned"));
+
+  WriteText(dir.path() / "late.txt", "999999 shot 0123456789abcdef Late\n");
+  const Session late = RunProgram({"--autoplay", "fly", "--levels", "1", "--seed", "5", "--frames",
+                                   "50", "--data-dir", (dir.path() / "late-data").string(),
+                                   "--shots-at", (dir.path() / "late.txt").string()});
+  EXPECT_EQ(late.exitCode, 1);
+  EXPECT_THAT(late.output, HasSubstr("'Late' (frame 999999) was not reached"));
+}
+
+TEST(ShotMoments, APlanIsShotOffscreenFrameForFrame) {
+  TempDir dir;
+  const Session plan = RunProgram(Plan(dir.path(),
+                                       "Walk: walk+10\n"
+                                       "Way doors: way-40\n"
+                                       "Pause window: pause way+20\n"));
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  const Session shoot = RunOffscreen({"--autoplay", "fly", "--levels", "1", "--seed", "5",
+                                      "--data-dir", (dir.path() / "shoot-data").string(),
+                                      "--shots-at", (dir.path() / "plan.txt").string()});
+  if (shoot.output.find("running headless instead") != std::string::npos)
+    GTEST_SKIP() << "no offscreen rendering here";
+  ASSERT_EQ(shoot.exitCode, 0) << shoot.output;
+  EXPECT_THAT(shoot.output, Not(HasSubstr("[error]")));
+  // Each is its own frame, drawn when it was shot (not a frame left from before).
+  std::vector<std::string> pictures;
+  for (const char* file : {"01.png", "02.png", "03.png"}) {
+    std::ifstream in(dir.path() / file, std::ios::binary);
+    pictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_GT(pictures.back().size(), 1000u) << file;
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_NE(pictures[1], pictures[2]);
+  EXPECT_THAT(shoot.output, HasSubstr("'Pause window' (frame "));
+}
+
+}  // namespace
+}  // namespace Quorvel::Testing
