@@ -20,7 +20,7 @@ SOAK_PRESET ?= release
 SOAK_TABLE ?= full
 
 .PHONY: deps configure build test play asan clang fuzz soak package icon bench clean format \
-  format-check assets-check fresh-check layers-check
+  format-check assets-check fresh-check layers-check art
 
 deps:
 	@bash scripts/install-deps.sh
@@ -52,6 +52,11 @@ fresh-check: deps
 # Draws the icon again (offscreen, with the game's renderer) into packaging/icons.
 icon: build
 	@$(BUILD_DIR)/tools/icon_renderer/icon_renderer --out packaging/icons
+
+# The models of assets/Models, made again by their Blender scripts (tools/art/NAME.py writes
+# NAME.glb). Blender is a tool of this target only: install it with apt-get install blender.
+art:
+	@bash scripts/art.sh assets/Models
 
 # Every benchmark of bench/ on a release build, then the side by side with Godot (which the
 # peer script installs when missing; nothing else here installs it).

@@ -23,15 +23,16 @@ from mathutils import Vector
 
 REPO = Path(__file__).resolve().parent.parent.parent
 
-# The exporter's output order depends on Python's string hashes: with them salted afresh on
-# each start, two runs write the same model in different byte orders, and threads sum the
-# subdivided normals in any order. Start again unsalted, on one thread.
+# The exporter's output order depends on Python's string hashes, salted afresh on each start:
+# start again unsalted (and on one thread), so that each run takes the same paths. What is left
+# of the exporter's own variation canonical_glb below takes out.
 if sys.flags.hash_randomization:
     script = next(a for i, a in enumerate(sys.argv) if i and sys.argv[i - 1] == "--python")
     rest = sys.argv[sys.argv.index("--"):] if "--" in sys.argv else []
     sys.stdout.flush()
     os.execve(bpy.app.binary_path,
-              [bpy.app.binary_path, "-b", "--factory-startup", "-t", "1", "--python-use-system-env",
+              [bpy.app.binary_path, "-b", "--factory-startup", "-t", "1", "--python-exit-code", "1",
+               "--python-use-system-env",
                "--python", script, *rest],
               {**os.environ, "PYTHONHASHSEED": "0"})
 

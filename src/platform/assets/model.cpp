@@ -226,8 +226,7 @@ std::shared_ptr<Model> Model::Parse(const std::vector<unsigned char>& bytes,
       if (positions.size() > std::numeric_limits<std::uint32_t>::max() - base)
         r.Fail(where, "too many vertices");
       for (std::size_t k = 0; k < positions.size(); ++k) {
-        // Mirrored in x: the file is right-handed, the world left-handed. The mirror also
-        // turns the file's counter-clockwise front faces into this world's clockwise ones.
+        // Mirrored in x: the file is right-handed, the world left-handed.
         ModelVertex v;
         v.position = {-positions[k].x, positions[k].y, positions[k].z};
         v.normal = {-normals[k].x, normals[k].y, normals[k].z};
@@ -236,11 +235,16 @@ std::shared_ptr<Model> Model::Parse(const std::vector<unsigned char>& bytes,
       }
       ModelSubmesh sub{static_cast<std::uint32_t>(out.indices.size()),
                        static_cast<std::uint32_t>(indices.size()), p.material};
-      for (std::uint32_t index : indices) {
+      for (std::uint32_t index : indices)
         if (index >= positions.size())
           r.Fail(where, "index " + std::to_string(index) + " past the " +
                             std::to_string(positions.size()) + " vertices");
-        out.indices.push_back(base + index);
+      // The mirror turns each triangle inside out: swapping two corners turns it back, so its
+      // corners wind clockwise seen from outside, as this world's front faces do.
+      for (std::size_t k = 0; k < indices.size(); k += 3) {
+        out.indices.push_back(base + indices[k]);
+        out.indices.push_back(base + indices[k + 2]);
+        out.indices.push_back(base + indices[k + 1]);
       }
       out.submeshes.push_back(sub);
     }
