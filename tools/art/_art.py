@@ -101,14 +101,6 @@ def mat_inverse(m):
     return [row[4:] for row in a]
 
 
-def mat_det(m):
-    def det3(a):
-        return (a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-                a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-                a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]))
-    return det3(m)
-
-
 def trs(transform):
     t = transform or {}
     pos = [float(v) for v in t.get("position", (0, 0, 0))]
@@ -263,6 +255,25 @@ def tube(at=(0, 0, 0), radius=0.5, depth=1.0, rot=(0, 0, 0), segments=10, radius
     return place(s, at, (radius, depth, radius), rot)
 
 
+def ring(at=(0, 0, 0), radius=0.5, thickness=0.1, rot=(0, 0, 0), segments=16, sides=6):
+    """A torus cage around y: `radius` to the middle of its tube, `thickness` across it."""
+    s = Shape()
+    grid = []
+    for i in range(segments):
+        a = 2 * math.pi * i / segments
+        row = []
+        for j in range(sides):
+            b = 2 * math.pi * j / sides
+            r = radius + thickness / 2 * math.cos(b)
+            row.append(s.bm.verts.new((r * math.cos(a), thickness / 2 * math.sin(b), r * math.sin(a))))
+        grid.append(row)
+    for i in range(segments):
+        for j in range(sides):
+            i2, j2 = (i + 1) % segments, (j + 1) % sides
+            s.bm.faces.new((grid[i][j], grid[i2][j], grid[i2][j2], grid[i][j2]))
+    return place(s, at, (1, 1, 1), rot)
+
+
 def blade(outline, thickness, at=(0, 0, 0), rot=(0, 0, 0)):
     """A flat shape: a polygon in its xz plane (game units) thickened along y, with a middle
     ring of vertices so the subdivided edge stays rounded and the faces flat."""
@@ -295,6 +306,17 @@ def material(name, color):
         m = bpy.data.materials.new(name)
         m.diffuse_color = (*color, 1.0)
     return m
+
+
+def signed_volume(shape):
+    total = 0.0
+    for face in shape.bm.faces:
+        ps = [tuple(v.co) for v in face.verts]
+        a = ps[0]
+        for b, c in zip(ps[1:-1], ps[2:]):
+            total += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                      a[2] * (b[0] * c[1] - b[1] * c[0]))
+    return total / 6
 
 
 def project_uvs(mesh):
@@ -383,8 +405,10 @@ def canonical_glb(path):
     for mesh in doc.get("meshes", []):
         for prim in mesh["primitives"]:
             attrs = prim["attributes"]
-            # Coordinates on an axis come out as 0 or as a few 1e-19 from one run to the next.
-            pos = [tuple(0.0 if abs(c) < 1e-9 else c for c in p)
+            # The exported places differ from run to run in their last bits (a coordinate on an
+            # axis is 0 or a few 1e-19, 3.8e-9 or 3.8000001e-9): snapped to a 2^-20 grid (about
+            # a micrometre) they are the same.
+            pos = [tuple(round(c * 1048576.0) / 1048576.0 for c in p)
                    for p in _read(doc, blob, attrs["POSITION"])]
             uv = _read(doc, blob, attrs["TEXCOORD_0"]) if "TEXCOORD_0" in attrs else [()] * len(pos)
             idx = [i[0] for i in _read(doc, blob, prim["indices"])]
@@ -423,11 +447,18 @@ def canonical_glb(path):
 
 
 class Model:
-    """Objects to export, each named by its path below the prefab root and parented as there."""
+    """Objects to export, each named by its path below the prefab root and parented as there.
+    A model of several prefabs names its objects by the prefab's root first (prefab())."""
 
-    def __init__(self, frames):
-        self.frames = frames
+    def __init__(self, frames=None):
+        self.frames = frames or {}
+        self.prefix = ""
         self.objects = {}
+
+    def prefab(self, prefab, root_path):
+        """Parts from here on are of this prefab, named "ROOT/PATH"."""
+        self.frames = prefab_frames(prefab, root_path)
+        self.prefix = root_path.split("/")[-1] + "/"
 
     def part(self, path, shape, color=(0.8, 0.8, 0.8), levels=1, frame=None, smooth=True):
         """Adds the mesh drawn by the prefab object at `path`. The shape is in the prefab root's
@@ -441,8 +472,11 @@ class Model:
             to_local = mat_mul(to_local, self.frames[frame])
         matrix = mat_mul(GAME_TO_BLENDER, to_local)
         shape.transform(matrix)
-        if mat_det(matrix) < 0:
+        # Outward faces, whatever the outline's turn or the mirror did: a closed shape's
+        # volume is positive when its faces wind counter-clockwise seen from outside.
+        if signed_volume(shape) < 0:
             bmesh.ops.reverse_faces(shape.bm, faces=shape.bm.faces[:])
+        path = self.prefix + path
         mesh = bpy.data.meshes.new(path)
         shape.bm.to_mesh(mesh)
         shape.bm.free()
