@@ -1,5 +1,6 @@
-"""The models of the level's pickups, coins and way doors (assets/Models/World.glb): one mesh
-for each object the prefabs of assets/World draw, named "PREFAB/PATH" ("ItemFly/Look0/Feather").
+"""The models of the level's pickups, coins, gates, way doors, finish door, trees and clouds
+(assets/Models/World.glb): one mesh for each object the prefabs of assets/World draw, named
+"PREFAB/PATH" ("ItemFly/Look0/Feather"). The boards stay boxes: the finale measures them.
 
 Shapes are in each prefab's own space (its root at the origin; y up, the camera looking down
 +z at the front). Colliders stay in the prefabs as they are.
@@ -116,7 +117,27 @@ m.part("Mesh", coin, (1, 0.8, 0.2))
 
 # --- Way doors ----------------------------------------------------------------------------
 
-for door in ("ChooseFly", "ChooseSwim"):
+def bird(at, prefix):
+    x, y, z = at
+    m.part(f"{prefix}/Body", ball((x, y, z), (0.15, 0.125, 0.2), segments=10, rings=6), (1, 0.9, 0.3))
+    m.part(f"{prefix}/WingL", _art.place(wing(0.42, 0.2, -1), (x - 0.1, y + 0.05, z),
+                                         rot=(-90, 0, -20)), (1, 0.9, 0.3))
+    m.part(f"{prefix}/WingR", _art.place(wing(0.42, 0.2, 1), (x + 0.1, y + 0.05, z),
+                                         rot=(-90, 0, 20)), (1, 0.9, 0.3))
+    m.part(f"{prefix}/Beak", tube((x, y, z - 0.24), 0.05, 0.14, radius2=0.0, rot=(-90, 0, 0),
+                                  segments=8), (1, 0.5, 0.05))
+
+
+def fish_emblem(at, prefix):
+    """A fish facing the camera (its tail at +z)."""
+    x, y, z = at
+    turn = _art.mat_mul(_art.mat_translation((x, y, z)),
+                        _art.mat_mul(_art.mat_euler((0, 180, 0)), _art.mat_translation((-x, -y, -z))))
+    m.part(f"{prefix}/Body", fish((x, y, z - 0.02), 0.5, 0.3, 0.22).transform(turn), (0.2, 0.75, 0.85))
+    m.part(f"{prefix}/Tail", tail_fin((x, y, z - 0.22), 0.35).transform(turn), (0.1, 0.45, 0.9))
+
+
+def posts(door):
     m.prefab(f"World/{door}", door)
     for side, name in ((-1, "PostL"), (1, "PostR")):
         post = tube((side * 0.95, 1.3, 0), 0.15, 2.5, segments=10, radius2=0.13).add(
@@ -125,23 +146,62 @@ for door in ("ChooseFly", "ChooseSwim"):
         m.part(name, post, (1, 1, 1))
     m.part("Top", box((0, 2.7, 0), (2.1, 0.2, 0.2), cuts=2), (1, 1, 1))
 
-m.prefab("World/ChooseFly", "ChooseFly")
-m.part("Emblem/Body", ball((0, 3.05, 0), (0.15, 0.125, 0.2), segments=10, rings=6), (1, 0.9, 0.3))
-m.part("Emblem/WingL", _art.place(wing(0.42, 0.2, -1), (-0.1, 3.1, 0), rot=(-90, 0, -20)),
-       (1, 0.9, 0.3))
-m.part("Emblem/WingR", _art.place(wing(0.42, 0.2, 1), (0.1, 3.1, 0), rot=(-90, 0, 20)),
-       (1, 0.9, 0.3))
-m.part("Emblem/Beak", tube((0, 3.05, -0.24), 0.05, 0.14, radius2=0.0, rot=(-90, 0, 0), segments=8),
-       (1, 0.5, 0.05))
 
-m.prefab("World/ChooseSwim", "ChooseSwim")
-m.part("Emblem/Body", fish((0, 3.05, -0.02), 0.5, 0.3, 0.22).transform(
-    _art.mat_mul(_art.mat_translation((0, 3.05, 0)),
-                 _art.mat_mul(_art.mat_euler((0, 180, 0)), _art.mat_translation((0, -3.05, 0))))),
-       (0.2, 0.75, 0.85))
-m.part("Emblem/Tail", tail_fin((0, 3.05, -0.22), 0.35).transform(
-    _art.mat_mul(_art.mat_translation((0, 3.05, 0)),
-                 _art.mat_mul(_art.mat_euler((0, 180, 0)), _art.mat_translation((0, -3.05, 0))))),
-       (0.1, 0.45, 0.9))
+posts("ChooseFly")
+bird((0, 3.05, 0), "Emblem")
+posts("ChooseSwim")
+fish_emblem((0, 3.05, 0), "Emblem")
+posts("Gate")
+for side, name in ((-1, "L"), (1, "R")):
+    bird((side * 0.95, 3.05, 0), "Bird" + name)
+    fish_emblem((side * 0.95, 3.05, 0), "Fish" + name)
+
+# --- Scenery ------------------------------------------------------------------------------
+
+
+def lumpy(at, radius, bumps, depth, seed):
+    """A soft blob with `bumps` rounded lobes around it, for leaves and clouds."""
+    s = ball(at, radius, segments=14, rings=8)
+    cx, cy, cz = at
+
+    def push(v):
+        dx, dy, dz = v.x - cx, v.y - cy, v.z - cz
+        a = math.atan2(dz, dx)
+        e = math.atan2(dy, math.hypot(dx, dz))
+        k = 1 + depth * math.sin(bumps * a + seed) * math.cos(2 * e + seed * 0.7)
+        return (cx + dx * k, cy + dy * k, cz + dz * k)
+    return s.deform(push)
+
+
+m.prefab("World/Tree", "Tree")
+trunk = tube((0, 0.8, 0), 0.2, 1.6, segments=8, radius2=0.12).add(
+    tube((0, 0.08, 0), 0.28, 0.16, segments=8, radius2=0.2))
+m.part("Trunk", trunk, (0.55, 0.35, 0.2))
+m.part("Crown", lumpy((0, 2.3, 0), (0.9, 0.85, 0.9), 5, 0.12, 0.3), (0.3, 0.75, 0.3))
+m.part("Top", lumpy((0.3, 3.1, 0.2), (0.5, 0.48, 0.5), 4, 0.12, 1.7), (0.3, 0.75, 0.3))
+
+m.prefab("World/Cloud", "Cloud")
+for name, at, r, seed in (("Puff1", (0, 0, 0), (1.1, 0.7, 0.8), 0.2),
+                          ("Puff2", (1.2, 0.2, 0.2), (0.8, 0.6, 0.65), 1.1),
+                          ("Puff3", (-1.1, -0.1, -0.1), (0.75, 0.5, 0.6), 2.3)):
+    m.part(name, lumpy(at, r, 6, 0.08, seed), (1, 1, 1))
+
+m.prefab("World/FinishDoor", "FinishDoor")
+for side, name in ((-1, "PostL"), (1, "PostR")):
+    x = side * 2.35
+    pillar = box((x, 1.6, 0), (0.3, 3.0, 0.3), cuts=3).add(
+        box((x, 0.1, 0), (0.45, 0.2, 0.45), cuts=1)).add(
+        box((x, 3.15, 0), (0.42, 0.16, 0.42), cuts=1))
+    m.part(name, pillar, (1, 0.8, 0.2))
+lintel = box((0, 3.35, 0), (5.0, 0.3, 0.3), cuts=4).add(star((0, 3.75, 0), 0.4, 0.12).transform(
+    _art.mat_mul(_art.mat_translation((0, 3.75, 0)),
+                 _art.mat_mul(_art.mat_euler((90, 0, 0)), _art.mat_translation((0, -3.75, 0))))))
+m.part("Lintel", lintel, (1, 0.8, 0.2))
+for name, x in (("LeafL/Mesh", -1.1), ("LeafR/Mesh", 1.1)):
+    leaf = box((x, 1.45, 0), (2.15, 2.9, 0.12), cuts=3)
+    # A panel a little raised in its middle, so the door catches the light.
+    leaf.deform(lambda v, x=x: (v.x, v.y, v.z * (1 + 0.6 * max(0.0, 1 - abs(v.x - x) / 1.0) *
+                                                   max(0.0, 1 - abs(v.y - 1.45) / 1.4))))
+    m.part(name, leaf, (0.6, 0.3, 0.9))
 
 m.finish(_art.out_path("World"))
