@@ -70,7 +70,14 @@ def head(at, r, chin=0.0, forward=0.0):
                                v.z + forward * max(0.0, v.z - at[2])))
 
 
-m.part("Head", head((0, 1.47, 0.0), (0.27, 0.25, 0.25), chin=0.15), SKIN)
+# Round ears and a curl on top, so the walker reads as a little person from behind too.
+walker_head = head((0, 1.47, 0.0), (0.27, 0.25, 0.25), chin=0.15)
+for side in (-1, 1):
+    walker_head.add(ball((side * 0.265, 1.47, -0.01), (0.045, 0.07, 0.055), rot=(0, 0, side * -10),
+                         segments=8, rings=6))
+walker_head.add(ball((0.02, 1.72, -0.03), (0.05, 0.05, 0.09), rot=(-30, 0, -20), segments=8,
+                     rings=6))
+m.part("Head", walker_head, SKIN)
 eyes("Head", 1.49, 0.235, 0.105, 0.055)
 
 for side, name in ((-1, "LegL"), (1, "LegR")):
@@ -146,10 +153,10 @@ for name, x, yaw, length in (("TailL", -0.12, 20, 0.5), ("TailM", 0.0, 0, 0.6),
     m.part(f"FlyParts/{name}", _art.place(feather, (x, 0.72, -0.4), rot=(0, 90 + yaw, 30)),
            TIP)
 
-crown = tube((0, 1.82, 0), 0.15, 0.12, segments=10, radius2=0.17)
+crown = tube((0, 1.75, -0.02), 0.15, 0.12, segments=10, radius2=0.17)
 for i in range(5):
     a = 2 * math.pi * i / 5
-    crown.add(tube((math.sin(a) * 0.15, 1.93, math.cos(a) * 0.15), 0.045, 0.12, radius2=0.0,
+    crown.add(tube((math.sin(a) * 0.15, 1.86, math.cos(a) * 0.15 - 0.02), 0.045, 0.12, radius2=0.0,
                    segments=6))
 m.part("FlyParts/Crown", crown, GOLD, levels=1)
 

@@ -113,9 +113,12 @@ int main(int argc, char** argv) {
     camera.AddComponent<Camera>().fieldOfView = 40;
 
     struct View {
-      glm::vec3 position, euler;
+      glm::vec3 position, euler, light;
     };
-    const View views[] = {{{1.6f, 1.5f, 3.6f}, {8, 204, 0}}, {{0, 3.2f, -4.6f}, {22, 0, 0}}};
+    // From the front, a little to the side, lit from over the camera's shoulder; then from
+    // behind and above, as the game's camera sees the runner.
+    const View views[] = {{{1.1f, 1.4f, 2.7f}, {8, 202, 0}, {40, 200, 0}},
+                          {{0, 3.2f, -4.6f}, {22, 0, 0}, {40, -20, 0}}};
     std::vector<int> stages = only;
     if (stages.empty())
       for (int stage = -4; stage <= 4; ++stage) stages.push_back(stage);
@@ -135,6 +138,7 @@ int main(int argc, char** argv) {
         }
         camera.transform().SetLocalPosition(views[v].position);
         camera.transform().SetLocalEulerAngles(views[v].euler);
+        light.transform().SetLocalEulerAngles(views[v].light);
         engine.StepFixed();
         FrameImage frame;
         if (!engine.Get<RenderSystem>().CaptureFrame(frame))
