@@ -1,9 +1,18 @@
 // Renderers that draw a mesh of a model ("MODEL#NODE"), and the errors naming what is missing.
 
+#include "platform/render/model_mesh.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
 #include "platform/assets/asset_error.h"
+#include "platform/assets/asset_store.h"
+#include "platform/assets/model.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
@@ -92,6 +101,38 @@ TEST_F(ModelMeshTest, AMissingModelOrNodeIsAnErrorNamingIt) {
     }
     r.gameObject().SetActive(false);
   }
+}
+
+// Headless runs never draw, so a prefab naming a node its model lacks would only fail in a
+// window: every model mesh the game's assets name must be there, with triangles.
+TEST(GameModels, EveryModelMeshTheAssetsNameIsInItsModel) {
+  AssetStore store(Testing::AssetsDir());
+  std::size_t named = 0;
+  std::function<void(const nlohmann::json&, const std::string&)> walk =
+      [&](const nlohmann::json& j, const std::string& file) {
+        if (j.is_object()) {
+          for (auto it = j.begin(); it != j.end(); ++it) {
+            std::string_view model, node;
+            if (it.key() == "mesh" && it->is_string() &&
+                Renderer::SplitModelMesh(it->get_ref<const std::string&>(), model, node)) {
+              ++named;
+              const auto found = store.Load<Model>(model);
+              ASSERT_TRUE(found) << file << " names the model " << model;
+              EXPECT_FALSE(MeshFromModel(*found, node)->indices().empty()) << file << ": " << node;
+            }
+            walk(*it, file);
+          }
+        } else if (j.is_array()) {
+          for (const auto& e : j) walk(e, file);
+        }
+      };
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Testing::AssetsDir()))
+    if (entry.path().extension() == ".json") {
+      std::ifstream in(entry.path());
+      walk(nlohmann::json::parse(in), entry.path().string());
+    }
+  // The runner's parts, the pickups, coins, gates, doors and scenery.
+  EXPECT_GE(named, 100u);
 }
 
 }  // namespace
