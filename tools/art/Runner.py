@@ -32,7 +32,7 @@ m = _art.Model(_art.prefab_frames("Runner/Runner", "RunnerPath/Runner/Render/Mod
 def eyes(head, y, z, spread, size):
     for side, name in ((-1, "EyeL"), (1, "EyeR")):
         m.part(f"{head}/{name}", ball((side * spread, y, z), (size * 0.8, size, size * 0.5),
-                                     rot=(0, side * 18, 0), segments=8, rings=6), DARK)
+                                     rot=(0, side * 18, 0), segments=6, rings=4), DARK)
 
 
 def teardrop(length, width, thickness, at, rot, bend=0.0):
@@ -110,13 +110,14 @@ crest = ball((0, 1.74, -0.02), (0.04, 0.1, 0.05), rot=(-25, 0, 0), segments=6, r
 m.part("FlyHead/Crest", crest, TIP)
 
 for side, name in ((-1, "FlyLegL"), (1, "FlyLegR")):
-    m.part(name, tube((side * 0.15, 0.33, 0), 0.035, 0.5, segments=6, radius2=0.045), BEAK,
+    m.part(name, tube((side * 0.15, 0.31, 0), 0.035, 0.54, segments=6, radius2=0.045), BEAK,
            levels=1)
-    foot = ball((side * 0.15, 0.03, 0.02), (0.05, 0.03, 0.05), segments=6, rings=4)
+    foot = None
     for a in (-35, 0, 35):
-        foot.add(ball((side * 0.15 + math.sin(math.radians(a)) * 0.07, 0.02,
-                       0.03 + math.cos(math.radians(a)) * 0.07), (0.025, 0.02, 0.06),
+        toe = (ball((side * 0.15 + math.sin(math.radians(a)) * 0.05, 0.025,
+                       0.02 + math.cos(math.radians(a)) * 0.05), (0.025, 0.022, 0.06),
                       rot=(0, a, 0), segments=6, rings=4))
+        foot = toe if foot is None else foot.add(toe)
     m.part(f"{name}/Claw", foot, BEAK)
 
 for side, name in ((-1, "FlyPawL"), (1, "FlyPawR")):
@@ -209,10 +210,9 @@ m.part("Dorsal", dorsal, FIN)
 # --- Feather tufts ------------------------------------------------------------------------
 
 for i in range(8):
-    tuft = ball((0, 0, 0), (0.05, 0.08, 0.05), segments=6, rings=4)
-    for a in (-40, 40):
-        tuft.add(ball((math.sin(math.radians(a)) * 0.05, -0.01, 0), (0.04, 0.065, 0.04),
-                      rot=(0, 0, -a), segments=6, rings=4))
+    # A little flame of a feather tuft, pointed at the top.
+    tuft = ball((0, 0, 0), (0.07, 0.08, 0.06), segments=6, rings=4).deform(
+        lambda v: (v.x * (1 - 0.6 * max(0.0, v.y) / 0.08), v.y + 0.5 * max(0.0, v.y), v.z))
     m.part(f"Mao{i}/Shape", tuft, TIP, frame=f"Mao{i}")
 
 m.finish(_art.out_path("Runner"))
