@@ -20,7 +20,7 @@ SOAK_PRESET ?= release
 SOAK_TABLE ?= full
 
 .PHONY: deps configure build test play asan clang fuzz soak package icon shots bench clean format \
-  format-check assets-check fresh-check layers-check
+  format-check assets-check fresh-check layers-check art
 
 deps:
 	@bash scripts/install-deps.sh
@@ -60,6 +60,11 @@ shots: configure
 	@python3 scripts/shots.py --program $(BUILD_DIR)/src/quorvel \
 	  --tiler $(BUILD_DIR)/tools/contact_sheet/contact_sheet --sheet tools/shots/sheet.txt \
 	  --out build/shots
+
+# The models of assets/Models, made again by their Blender scripts (tools/art/NAME.py writes
+# NAME.glb). Blender is a tool of this target only: install it with apt-get install blender.
+art:
+	@bash scripts/art.sh assets/Models
 
 # Every benchmark of bench/ on a release build, then the side by side with Godot (which the
 # peer script installs when missing; nothing else here installs it).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make assets-check: every asset generator of tools/ (tools/*.py, each taking the assets folder
-# to write into as its argument) is run into a scratch folder, and what it writes must be the
+# to write into as its argument) and, when Blender is installed, every model script of
+# tools/art (scripts/art.sh) is run into a scratch folder, and what they write must be the
 # committed assets byte for byte. In every folder a generator writes to, a committed file of a
 # kind it writes there that no generator made any more is stale and fails the check too.
 set -euo pipefail
@@ -12,6 +13,14 @@ generators=(tools/*.py)
 for generator in "${generators[@]}"; do
   python3 "$generator" "$scratch/assets"
 done
+models=0
+if command -v blender >/dev/null 2>&1; then
+  bash scripts/art.sh "$scratch/assets/Models" >/dev/null
+  models=$(find tools/art -maxdepth 1 -name '[!_]*.py' | wc -l)
+else
+  echo "assets-check: blender is not installed: the models of assets/Models are not checked" \
+    "(apt-get install blender to check them)"
+fi
 
 status=0
 count=0
@@ -42,4 +51,5 @@ if [ "$status" -ne 0 ]; then
   echo "assets-check: run the generators (python3 tools/NAME.py) and commit what they write" >&2
   exit 1
 fi
-echo "assets-check: ${#generators[@]} generators wrote $count files, all as committed"
+echo "assets-check: ${#generators[@]} generators and $models model scripts wrote $count files," \
+  "all as committed"

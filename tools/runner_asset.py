@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the runner prefab, its state machine and its materials (assets/Runner).
 
-The runner is built from primitives so that each stage of its body reads at a glance: a
+Each part draws its mesh of the runner's model (assets/Models/Runner.glb, made by
+tools/art/Runner.py from this prefab's transforms), so that each stage of its body reads at a glance: a
 round little walker at stage 0, a bird (beak, crest, claws, feathered arms, wings, tail) on
 the fly side, a fish-man (fish head, side fins, tail fin, a merman's tail) on the swim side.
 Run from the repository root: python3 tools/runner_asset.py [ASSETS] (default: the assets folder)
@@ -123,6 +124,25 @@ MAOS = [(-0.3, 1.1, 0.3), (0.3, 1.1, 0.3), (0, 1.2, -0.32), (-0.34, 0.7, 0.2), (
         (0, 0.95, 0.34), (-0.2, 1.75, 0), (0.2, 1.75, 0)]
 for i, pos in enumerate(MAOS):
     body_parts.append(grown(f"Mao{i}", "Sphere", BIRD_DARK, pos, (0.16, 0.16, 0.16)))
+
+
+# Every body part draws its own mesh of the runner's model (tools/art/Runner.py), named by the
+# part's path below Body; the fork of the swim finale keeps its primitives.
+MODEL = "Models/Runner#"
+
+
+def use_model(objects, prefix=""):
+    for obj in objects:
+        path = prefix + obj["name"]
+        if path == "chazi":
+            continue
+        for component in obj.get("components", []):
+            if component["type"] in ("MeshRenderer", "SkinnedMeshRenderer"):
+                component["mesh"] = MODEL + path
+        use_model(obj.get("children", []), path + "/")
+
+
+use_model(body_parts)
 
 
 def ref(path):

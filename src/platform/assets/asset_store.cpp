@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/assets/model.h"
 #include "platform/assets/scene_builder.h"
 #include "platform/assets/texture.h"
 
@@ -110,7 +111,8 @@ fs::path AssetStore::Resolve(std::string_view assetPath, std::string_view extens
 
 bool AssetStore::Exists(std::string_view assetPath) const {
   return fs::is_regular_file(Resolve(assetPath, ".json")) ||
-         fs::is_regular_file(Resolve(assetPath, ".png"));
+         fs::is_regular_file(Resolve(assetPath, ".png")) ||
+         fs::is_regular_file(Resolve(assetPath, ".glb"));
 }
 
 json AssetStore::ReadJson(const fs::path& file) const {
@@ -186,7 +188,10 @@ std::shared_ptr<Asset> AssetStore::LoadAsset(std::string_view assetPath) {
   std::shared_ptr<Asset> asset;
   const fs::path png = Resolve(assetPath, ".png");
   const fs::path jsonFile = Resolve(assetPath, ".json");
-  if (fs::is_regular_file(png)) {
+  const fs::path glb = Resolve(assetPath, ".glb");
+  if (fs::is_regular_file(glb)) {
+    asset = Model::Load(glb, DisplayName(glb));
+  } else if (fs::is_regular_file(png)) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(png.c_str(), &w, &h, &channels, 4);
     if (!pixels)

@@ -4,8 +4,9 @@
 //
 // Files: "<path>.json" holds a prefab, a scene or another JSON asset kind (its "kind" field
 // says which; kinds other than prefab and scene are registered by the engine layer that owns
-// them, see JsonAssetKinds); "<path>.png" is a texture. Prefabs are object trees kept in the
-// store's template scene, which runs no lifecycle; Instantiate clones them into the world.
+// them, see JsonAssetKinds); "<path>.png" is a texture; "<path>.glb" a model (model.h). Prefabs are
+// object trees kept in the store's template scene, which runs no lifecycle; Instantiate clones them
+// into the world.
 //
 // Every failure is an AssetError naming the file and the JSON path of the fault.
 

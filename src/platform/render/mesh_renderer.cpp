@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/render/mesh.h"
 #include "platform/scene/game_object.h"
 
 namespace Quorvel::Platform {
@@ -35,7 +36,17 @@ MeshKind Renderer::meshKind() const {
                               "'");
 }
 
+bool Renderer::SplitModelMesh(std::string_view name, std::string_view& model,
+                              std::string_view& node) {
+  const std::size_t hash = name.find('#');
+  if (hash == std::string_view::npos || hash == 0 || hash + 1 == name.size()) return false;
+  model = name.substr(0, hash);
+  node = name.substr(hash + 1);
+  return true;
+}
+
 void Renderer::SetMesh(MeshKind kind) {
+  modelMesh_.reset();
   mesh_ = std::string(MeshKindName(kind));
   kind_ = kind;
   kindLookedUp_ = true;
@@ -48,6 +59,7 @@ glm::vec3 Renderer::boundsSize() const {
 
 void Renderer::Fields(FieldVisitor& v) {
   kindLookedUp_ = false;
+  modelMesh_.reset();
   v("mesh", mesh_);
   v("material", material_);
   v("boundsSize", boundsSize_);

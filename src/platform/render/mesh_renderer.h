@@ -5,16 +5,18 @@
 // shares it. material() gives this renderer its own copy the first time it is asked and that
 // copy from then on, so only this renderer changes (a touched board blinks alone).
 //
-// Fields: "mesh" (a kind name), "material" (a material asset path), "boundsSize" (the mesh's
-// size in its own units; filled from the primitive when zero, set by whoever builds a road).
-// SkinnedMeshRenderer draws body parts; it behaves the same and exists so that code can find
-// skinned parts apart from plain meshes.
+// Fields: "mesh" (a kind name, or a mesh of a model as "MODEL#NODE": the mesh of node NODE in
+// the model asset MODEL, as in "Models/Runner#FinL"), "material" (a material asset path),
+// "boundsSize" (the mesh's size in its own units; filled from the primitive when zero, set by
+// whoever builds a road). SkinnedMeshRenderer draws body parts; it behaves the same and exists so
+// that code can find skinned parts apart from plain meshes.
 
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/render/material.h"
 #include "platform/render/mesh_kind.h"
@@ -22,6 +24,8 @@
 #include "platform/scene/component_registry.h"
 
 namespace Quorvel::Platform {
+
+class Mesh;
 
 class Renderer : public Component {
  public:
@@ -39,6 +43,9 @@ class Renderer : public Component {
   std::optional<MeshKind> meshKindIfKnown() const;
   const std::string& meshName() const { return mesh_; }
   void SetMesh(MeshKind kind);
+  // The model asset path and node name of a "MODEL#NODE" mesh name; false for other names.
+  static bool SplitModelMesh(std::string_view name, std::string_view& model,
+                             std::string_view& node);
   // The mesh's bounds size in its own units.
   glm::vec3 boundsSize() const;
   void SetBoundsSize(const glm::vec3& size) { boundsSize_ = size; }
@@ -52,6 +59,7 @@ class Renderer : public Component {
   void OnFieldsLoaded() override {
     ownCopy_ = false;
     kindLookedUp_ = false;
+    modelMesh_.reset();
   }
   // Enrol with the render system while enabled (render_system.cpp).
   void OnEnable() override;
@@ -68,6 +76,8 @@ class Renderer : public Component {
   // The kind of mesh_, valid while kindLookedUp_ (any field visit may rewrite mesh_).
   mutable std::optional<MeshKind> kind_;
   mutable bool kindLookedUp_ = false;
+  // A model's mesh, once the render system has looked it up (render_system.cpp).
+  std::shared_ptr<const Mesh> modelMesh_;
 };
 
 class MeshRenderer final : public Renderer {

@@ -4,6 +4,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 
+#include "platform/assets/asset_store.h"
+#include "platform/assets/model.h"
 #include "platform/backends/engine_backends.h"
 #include "platform/fx/particle_system.h"
 #include "platform/kernel/screen.h"
@@ -12,6 +14,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/model_mesh.h"
 #include "platform/render/primitive_meshes.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/road_strip.h"
@@ -148,7 +151,7 @@ void RenderSystem::WriteCaptures() {
 
 const Mesh* RenderSystem::MeshOf(Renderer& renderer) {
   const auto kind = renderer.meshKindIfKnown();
-  if (!kind) return nullptr;
+  if (!kind) return ModelMeshOf(renderer);
   if (*kind == MeshKind::Road) {
     RoadStrip* road = renderer.gameObject().GetComponent<RoadStrip>();
     return road ? road->mesh() : nullptr;
@@ -156,6 +159,24 @@ const Mesh* RenderSystem::MeshOf(Renderer& renderer) {
   auto& slot = builtins_[static_cast<std::size_t>(*kind)];
   if (!slot) slot = BuiltinMesh(MeshKindName(*kind));
   return slot.get();
+}
+
+const Mesh* RenderSystem::ModelMeshOf(Renderer& renderer) {
+  if (renderer.modelMesh_) return renderer.modelMesh_.get();
+  std::string_view modelPath, node;
+  if (!Renderer::SplitModelMesh(renderer.meshName(), modelPath, node)) return nullptr;
+  auto it = modelMeshes_.find(renderer.meshName());
+  if (it == modelMeshes_.end()) {
+    AssetStore& store = engine_.assets();
+    const std::shared_ptr<Model> model = store.Load<Model>(modelPath);
+    if (!model)
+      throw AssetError(
+          store.DisplayName(modelPath) + ".glb", "",
+          "no such model, named by the renderer of '" + renderer.gameObject().name() + "'");
+    it = modelMeshes_.emplace(renderer.meshName(), MeshFromModel(*model, node)).first;
+  }
+  renderer.modelMesh_ = it->second;
+  return it->second.get();
 }
 
 void RenderSystem::KeepStepPoses(bool keep) {

@@ -20,7 +20,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <glm/gtc/quaternion.hpp>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/kernel/engine.h"
@@ -101,6 +103,7 @@ class RenderSystem final : public EngineSystem {
   void GatherParticles();
   void WriteCaptures();
   const Mesh* MeshOf(Renderer& renderer);
+  const Mesh* ModelMeshOf(Renderer& renderer);
   void KeepScreenSizeInStep(glm::ivec2 size);
 
   Engine& engine_;
@@ -115,6 +118,8 @@ class RenderSystem final : public EngineSystem {
   UiDrawList ui_;
   std::vector<std::filesystem::path> captures_;
   std::array<std::shared_ptr<Mesh>, 7> builtins_;  // by MeshKind, Cube..Cone
+  // Meshes of models by their "MODEL#NODE" name, made once each.
+  std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> modelMeshes_;
   RenderView defaultView_;
   Ref<Camera> camera_;
   bool keepPoses_ = false;

@@ -1,0 +1,16 @@
+#pragma once
+// The render mesh of one node of a model asset: the node's triangles in the node's own space.
+
+#include <memory>
+#include <string_view>
+
+#include "platform/assets/model.h"
+#include "platform/render/mesh.h"
+
+namespace Quorvel::Platform {
+
+// Throws AssetError naming the model's file and the node when the node is missing or has no
+// mesh.
+std::shared_ptr<const Mesh> MeshFromModel(const Model& model, std::string_view node);
+
+}  // namespace Quorvel::Platform

@@ -1,0 +1,159 @@
+// Model assets: a glTF binary read into the world's left-handed space, and the errors of a
+// missing or damaged file.
+
+#include "platform/assets/model.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <glm/gtc/epsilon.hpp>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/assets/asset_store.h"
+#include "support/test_engine.h"
+
+namespace Quorvel::Testing {
+namespace {
+
+using Platform::AssetError;
+using Platform::Model;
+using ::testing::HasSubstr;
+
+std::vector<unsigned char> FixtureBytes() {
+  std::ifstream in(FixturesDir() / "assets" / "Models" / "Fixture.glb", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ModelTest : public EngineTest {
+ protected:
+  void SetUp() override { RestartWith(FixturesDir() / "assets"); }
+  std::shared_ptr<Model> Fixture() { return assets().Load<Model>("Models/Fixture"); }
+};
+
+TEST_F(ModelTest, ReadsTheNodeTreeInTheWorldsSpace) {
+  const auto model = Fixture();
+  ASSERT_TRUE(model);
+  const Platform::ModelNode* holder = model->FindNode("Holder");
+  const Platform::ModelNode* fin = model->FindNode("Fin");
+  const Platform::ModelNode* marker = model->FindNode("Marker");
+  ASSERT_TRUE(holder && fin && marker);
+  EXPECT_EQ(holder->parent, -1);
+  ASSERT_EQ(holder->children.size(), 1u);
+  EXPECT_EQ(&model->nodes()[static_cast<std::size_t>(holder->children[0])], fin);
+  EXPECT_EQ(&model->nodes()[static_cast<std::size_t>(fin->parent)], holder);
+  // Blender's (0, 0, 2) is up; its (1, 0, 0) is the file's +x, the world's -x.
+  EXPECT_EQ(holder->position, glm::vec3(0, 2, 0));
+  EXPECT_EQ(fin->position, glm::vec3(-1, 0, 0));
+  EXPECT_EQ(marker->mesh, -1);
+  EXPECT_NE(fin->mesh, -1);
+  EXPECT_EQ(model->FindNode("Nope"), nullptr);
+}
+
+TEST_F(ModelTest, MeshesHaveNormalsTextureCoordinatesAndTheWorldsWinding) {
+  const auto model = Fixture();
+  ASSERT_TRUE(model);
+  const Platform::ModelMesh& mesh = model->MeshOfNode("Fin");
+  ASSERT_EQ(mesh.vertices.size(), 24u);
+  ASSERT_EQ(mesh.indices.size(), 36u);
+  glm::vec3 lo(1e9f), hi(-1e9f);
+  for (const auto& v : mesh.vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+    EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+    EXPECT_TRUE(v.uv.x >= 0 && v.uv.x <= 1 && v.uv.y >= 0 && v.uv.y <= 1);
+  }
+  // Blender's 2 x 1 x 0.5 box: its depth is the world's z, its height the world's y.
+  EXPECT_TRUE(glm::all(glm::epsilonEqual(lo, glm::vec3(-1, -0.25f, -0.5f), 1e-5f)));
+  EXPECT_TRUE(glm::all(glm::epsilonEqual(hi, glm::vec3(1, 0.25f, 0.5f), 1e-5f)));
+  // Every face points where its corners' normals do, wound as the built-in meshes are.
+  for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
+    const auto& a = mesh.vertices[mesh.indices[i]];
+    const auto& b = mesh.vertices[mesh.indices[i + 1]];
+    const auto& c = mesh.vertices[mesh.indices[i + 2]];
+    const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+    EXPECT_GT(glm::dot(face, a.normal), 0.0f) << "triangle " << i / 3;
+  }
+  ASSERT_EQ(mesh.submeshes.size(), 1u);
+  EXPECT_EQ(mesh.submeshes[0].indexCount, 36u);
+}
+
+TEST_F(ModelTest, MaterialsKeepTheirBaseColourAndTexture) {
+  const auto model = Fixture();
+  ASSERT_TRUE(model);
+  ASSERT_EQ(model->materials().size(), 2u);
+  const Platform::ModelMaterial& checked = model->materials()[0];
+  const Platform::ModelMaterial& red = model->materials()[1];
+  EXPECT_EQ(checked.name, "Checked");
+  ASSERT_TRUE(checked.baseColorTexture);
+  EXPECT_EQ(checked.baseColorTexture->width(), 2);
+  // Rows from the top: the top-left texel is red, the top-right green.
+  const auto& px = checked.baseColorTexture->rgba();
+  EXPECT_EQ(std::vector<int>(px.begin(), px.begin() + 8),
+            (std::vector<int>{255, 0, 0, 255, 0, 255, 0, 255}));
+  EXPECT_EQ(red.name, "Red");
+  EXPECT_FALSE(red.baseColorTexture);
+  EXPECT_TRUE(glm::all(glm::epsilonEqual(red.baseColor, glm::vec4(0.8f, 0.1f, 0.1f, 1), 1e-5f)));
+  EXPECT_EQ(model->MeshOfNode("Pebble").submeshes[0].material, 1);
+}
+
+TEST_F(ModelTest, AMissingModelIsNoAssetAndAMissingNodeIsNamed) {
+  EXPECT_EQ(assets().Load<Model>("Models/Missing"), nullptr);
+  const auto model = Fixture();
+  ASSERT_TRUE(model);
+  for (const char* node : {"Nope", "Marker"}) {
+    try {
+      model->MeshOfNode(node);
+      ADD_FAILURE() << node << " gave a mesh";
+    } catch (const AssetError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("Models/Fixture.glb"));
+      EXPECT_THAT(e.what(), HasSubstr(std::string("'") + node + "'"));
+    }
+  }
+}
+
+std::vector<unsigned char> Replaced(std::vector<unsigned char> bytes, const std::string& from,
+                                    const std::string& to) {
+  std::string text(bytes.begin(), bytes.end());
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos || from.size() != to.size()) return {};
+  std::copy(to.begin(), to.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  return bytes;
+}
+
+TEST(ModelDamage, DamagedFilesFailNamingTheFileAndThePlace) {
+  const std::vector<unsigned char> good = FixtureBytes();
+  ASSERT_GT(good.size(), 100u);
+  EXPECT_NO_THROW(Model::Parse(good, "Models/Good.glb"));
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    const char* place;  // what the message must name besides the file
+  };
+  const std::vector<Case> cases = {
+      {"cut in half",
+       {good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)},
+       ""},
+      {"not glTF", {'h', 'e', 'l', 'l', 'o'}, ""},
+      {"an accessor longer than its data", Replaced(good, "\"count\":24", "\"count\":99"),
+       "mesh 0"},
+      {"a node its own child", Replaced(good, "\"children\":[0]", "\"children\":[1]"),
+       "node 1 'Holder'"},
+      {"a mesh that is not there", Replaced(good, "\"mesh\":0", "\"mesh\":7"), "node 0 'Fin'"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.bytes.empty()) << c.what << ": the fixture no longer has the text to change";
+    try {
+      Model::Parse(c.bytes, "Models/Damaged.glb");
+      ADD_FAILURE() << c.what << " was read";
+    } catch (const AssetError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("Models/Damaged.glb")) << c.what;
+      EXPECT_THAT(e.what(), HasSubstr(c.place)) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Quorvel::Testing

@@ -1,0 +1,218 @@
+"""The runner's model (assets/Models/Runner.glb): every part of the walker, the bird and the
+fish-man, one mesh a part, named by the part's path below Runner/Render/Model/Body.
+
+Shapes are in the body's space (feet at y 0, facing +z, x to the runner's right). Grown parts
+(fins, tail, feather tufts, wings) start at their holder's origin, so growing from nothing
+pushes them out of the body.
+
+blender -b --factory-startup --python tools/art/Runner.py -- assets/Models/Runner.glb
+"""
+import math
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import _art  # noqa: E402
+from _art import ball, blade, box, tube  # noqa: E402
+
+SKIN = (1.0, 0.82, 0.62)
+CLOTH = (0.25, 0.45, 0.95)
+DARK = (0.08, 0.08, 0.1)
+FEATHER = (1.0, 0.93, 0.35)
+TIP = (1.0, 0.55, 0.15)
+BEAK = (1.0, 0.5, 0.05)
+SCALE = (0.2, 0.75, 0.85)
+FIN = (0.1, 0.45, 0.9)
+GOLD = (1.0, 0.8, 0.2)
+
+_art.reset()
+m = _art.Model(_art.prefab_frames("Runner/Runner", "RunnerPath/Runner/Render/Model/Body"))
+
+
+def eyes(head, y, z, spread, size):
+    for side, name in ((-1, "EyeL"), (1, "EyeR")):
+        m.part(f"{head}/{name}", ball((side * spread, y, z), (size * 0.8, size, size * 0.5),
+                                     rot=(0, side * 18, 0), segments=6, rings=4), DARK)
+
+
+def teardrop(length, width, thickness, at, rot, bend=0.0):
+    """A feather or fin lobe pointing along +x from `at`."""
+    pts = []
+    for i in range(10):
+        a = 2 * math.pi * i / 10
+        x = (1 - math.cos(a)) / 2 * length
+        z = math.sin(a) * width / 2 * (1 - 0.55 * x / length)
+        pts.append((x, z))
+    s = blade(pts, thickness)
+    if bend:
+        s.deform(lambda v: (v.x, v.y + bend * (v.x / length) ** 2, v.z))
+    return _art.place(s, at, (1, 1, 1), rot)
+
+
+# --- The walker ---------------------------------------------------------------------------
+
+def torso():
+    # A bean: wide hips, a narrower chest, a slight belly forward.
+    s = ball((0, 0.86, 0), (0.3, 0.42, 0.25), segments=12, rings=8)
+    return s.deform(lambda v: (v.x * (1.12 - 0.35 * (v.y - 0.6)), v.y,
+                               v.z * (1.05 - 0.3 * (v.y - 0.6)) + 0.03 * max(0.0, 0.9 - v.y)))
+
+
+m.part("Torso", torso(), SKIN)
+m.part("Belt", tube((0, 0.62, 0.005), 0.335, 0.12, segments=14).deform(
+    lambda v: (v.x, v.y, v.z * 0.82)), CLOTH, levels=1)
+
+
+def head(at, r, chin=0.0, forward=0.0):
+    s = ball(at, r, segments=12, rings=8)
+    # A fuller cheek line and a flatter crown.
+    return s.deform(lambda v: (v.x * (1.0 + chin * max(0.0, at[1] - v.y) * 2), v.y,
+                               v.z + forward * max(0.0, v.z - at[2])))
+
+
+# Round ears and a curl on top, so the walker reads as a little person from behind too.
+walker_head = head((0, 1.47, 0.0), (0.27, 0.25, 0.25), chin=0.15)
+for side in (-1, 1):
+    walker_head.add(ball((side * 0.265, 1.47, -0.01), (0.045, 0.07, 0.055), rot=(0, 0, side * -10),
+                         segments=8, rings=6))
+walker_head.add(ball((0.02, 1.72, -0.03), (0.05, 0.05, 0.09), rot=(-30, 0, -20), segments=8,
+                     rings=6))
+m.part("Head", walker_head, SKIN)
+eyes("Head", 1.49, 0.235, 0.105, 0.055)
+
+for side, name in ((-1, "LegL"), (1, "LegR")):
+    leg = tube((side * 0.15, 0.36, 0), 0.085, 0.48, segments=10, radius2=0.1)
+    shoe = ball((side * 0.15, 0.07, 0.05), (0.1, 0.075, 0.15), segments=10, rings=6)
+    m.part(name, leg.add(shoe), CLOTH)
+
+for side, name in ((-1, "ArmL"), (1, "ArmR")):
+    # From the shoulder down and a little out, a round hand at the end.
+    shape = tube((side * 0.4, 0.87, 0), 0.07, 0.4, segments=8, radius2=0.08,
+                 rot=(0, 0, side * 20)).add(
+        ball((side * 0.47, 0.66, 0.0), (0.085, 0.085, 0.085), segments=8, rings=6))
+    m.part(f"Arms/{name}", shape, SKIN)
+
+pack = box((0, 0.92, -0.31), (0.38, 0.42, 0.16), cuts=1).add(
+    box((0, 1.05, -0.36), (0.34, 0.16, 0.08)))
+m.part("Pack", pack, CLOTH)
+
+# --- The bird -----------------------------------------------------------------------------
+
+m.part("FlyHead", head((0, 1.47, 0.0), (0.28, 0.26, 0.27), chin=0.25), FEATHER)
+eyes("FlyHead", 1.52, 0.235, 0.11, 0.05)
+beak = ball((0, 0, 0.12), (0.09, 0.06, 0.14), segments=8, rings=6).deform(
+    lambda v: (v.x * (1 - 0.6 * max(0.0, v.z - 0.1) / 0.16), v.y - 0.6 * max(0.0, v.z - 0.14) ** 2,
+               v.z))
+m.part("FlyHead/Beak", _art.place(beak, (0, 1.43, 0.2)), BEAK)
+crest = ball((0, 1.74, -0.02), (0.04, 0.1, 0.05), rot=(-25, 0, 0), segments=6, rings=4).add(
+    ball((-0.05, 1.71, -0.06), (0.035, 0.085, 0.045), rot=(-35, 0, 25), segments=6, rings=4)).add(
+    ball((0.05, 1.71, -0.06), (0.035, 0.085, 0.045), rot=(-35, 0, -25), segments=6, rings=4))
+m.part("FlyHead/Crest", crest, TIP)
+
+for side, name in ((-1, "FlyLegL"), (1, "FlyLegR")):
+    m.part(name, tube((side * 0.15, 0.31, 0), 0.035, 0.54, segments=6, radius2=0.045), BEAK,
+           levels=1)
+    foot = None
+    for a in (-35, 0, 35):
+        toe = (ball((side * 0.15 + math.sin(math.radians(a)) * 0.05, 0.025,
+                       0.02 + math.cos(math.radians(a)) * 0.05), (0.025, 0.022, 0.06),
+                      rot=(0, a, 0), segments=6, rings=4))
+        foot = toe if foot is None else foot.add(toe)
+    m.part(f"{name}/Claw", foot, BEAK)
+
+for side, name in ((-1, "FlyPawL"), (1, "FlyPawR")):
+    # A feathered arm: a soft paddle hanging from the shoulder, its dark tip a second piece.
+    paw = ball((side * 0.45, 0.86, 0), (0.06, 0.24, 0.14), rot=(0, 0, side * 25), segments=8,
+               rings=6)
+    m.part(name, paw, FEATHER)
+    tip = ball((0, 0, 0), (0.05, 0.1, 0.12), segments=8, rings=6)
+    m.part(f"{name}/Tip", _art.place(tip, (side * 0.55, 0.66, 0), rot=(0, 0, side * 25)), TIP)
+
+
+def wing(side):
+    """A wing from the back outwards: a broad arm with a scalloped trailing edge."""
+    pts = [(0.0, 0.16), (0.35, 0.24), (0.75, 0.22), (1.05, 0.12), (1.18, 0.0),
+           (1.08, -0.1), (0.95, -0.18), (0.8, -0.12), (0.68, -0.24), (0.52, -0.16),
+           (0.4, -0.27), (0.25, -0.17), (0.1, -0.2), (0.0, -0.12)]
+    s = blade([(side * x, z) for x, z in pts], 0.06)
+    s.deform(lambda v: (v.x, v.y + 0.12 * (abs(v.x) / 1.2) ** 2, v.z))
+    return _art.place(s, (0, 1.1, -0.25), rot=(0, 0, side * 15))
+
+
+m.part("FlyWings/WingL", wing(-1), FEATHER)
+m.part("FlyWings/WingR", wing(1), FEATHER)
+for side, name in ((-1, "WingL"), (1, "WingR")):
+    tip = ball((0, 0, 0), (0.2, 0.05, 0.2), segments=8, rings=4)
+    tip.deform(lambda v: (v.x, v.y, v.z - 0.4 * v.x * v.x))
+    m.part(f"FlyWings/{name}/Tip", _art.place(tip, (side * 1.1, 1.48, -0.3),
+                                              rot=(0, 0, side * 15)), TIP)
+
+for name, x, yaw, length in (("TailL", -0.12, 20, 0.5), ("TailM", 0.0, 0, 0.6),
+                             ("TailR", 0.12, -20, 0.5)):
+    feather = teardrop(length, 0.2, 0.04, (0, 0, 0), (0, 0, 0))
+    # Pointing back and up from the rump.
+    m.part(f"FlyParts/{name}", _art.place(feather, (x, 0.72, -0.4), rot=(0, 90 + yaw, 30)),
+           TIP)
+
+crown = tube((0, 1.75, -0.02), 0.15, 0.12, segments=10, radius2=0.17)
+for i in range(5):
+    a = 2 * math.pi * i / 5
+    crown.add(tube((math.sin(a) * 0.15, 1.86, math.cos(a) * 0.15 - 0.02), 0.045, 0.12, radius2=0.0,
+                   segments=6))
+m.part("FlyParts/Crown", crown, GOLD, levels=1)
+
+# --- The fish-man -------------------------------------------------------------------------
+
+fish = ball((0, 1.46, 0.04), (0.28, 0.25, 0.33), segments=12, rings=8).deform(
+    lambda v: (v.x * (1 - 0.25 * max(0.0, v.z - 0.1)), v.y, v.z))
+m.part("SwimHead", fish, SCALE)
+eyes("SwimHead", 1.52, 0.25, 0.16, 0.055)
+m.part("SwimHead/Mouth", ball((0, 1.35, 0.34), (0.1, 0.04, 0.05), segments=8, rings=4), FIN)
+crest = blade([(0.0, 0.3), (0.12, 0.15), (0.16, -0.05), (0.12, -0.25), (0.0, -0.3)], 0.03,
+              at=(0, 1.7, -0.02), rot=(0, 0, 90))
+m.part("SwimHead/Crest", crest, FIN)
+
+
+def fin(length, width):
+    """A fan-shaped fin from its root (0, 0, 0) out along -x, with a wavy outer edge."""
+    pts = [(0.0, width * 0.25)]
+    for i in range(5):
+        t = i / 4
+        pts.append((-length * (0.75 + 0.25 * math.sin(math.pi * t)) - 0.05 * (i % 2),
+                    width * (0.5 - t)))
+    pts.append((0.0, -width * 0.25))
+    return blade(pts, 0.03)
+
+
+m.part("FinL/Shape", fin(0.42, 0.34), FIN, frame="FinL")
+m.part("FinR/Shape", _art.place(fin(0.42, 0.34), rot=(0, 180, 0)), FIN, frame="FinR")
+
+# The tail holder is turned -90 about x: its +y points back. A forked fin out along +y.
+tail = blade([(0.0, 0.0), (0.1, 0.15), (0.26, 0.45), (0.14, 0.4), (0.0, 0.3), (-0.14, 0.4),
+              (-0.26, 0.45), (-0.1, 0.15)], 0.035, rot=(-90, 0, 0))
+m.part("Tail/Shape", tail, FIN, frame="Tail")
+
+mertail = ball((0, 0.42, 0.02), (0.24, 0.36, 0.2), segments=12, rings=8).deform(
+    lambda v: (v.x * (0.55 + 0.45 * min(1.0, max(0.0, v.y / 0.6))), v.y,
+               v.z * (0.6 + 0.4 * min(1.0, max(0.0, v.y / 0.6)))))
+for y in (0.22, 0.38, 0.54):
+    mertail.add(tube((0, y, 0.02), 0.2 * (0.6 + 0.4 * y / 0.6), 0.05, segments=12).deform(
+        lambda v: (v.x, v.y, v.z * 0.85)))
+m.part("MerTail", mertail, SCALE)
+fluke = blade([(0.0, 0.05), (0.18, 0.12), (0.34, 0.2), (0.28, 0.02), (0.12, -0.08),
+               (-0.12, -0.08), (-0.28, 0.02), (-0.34, 0.2), (-0.18, 0.12)], 0.04,
+              at=(0, 0.07, 0.12), rot=(20, 0, 0))
+m.part("MerTail/Fluke", fluke, FIN)
+dorsal = blade([(0.0, 0.18), (0.3, 0.02), (0.42, -0.22), (0.2, -0.18), (0.0, -0.2)], 0.03,
+               at=(0, 1.0, -0.27), rot=(0, 0, 90))
+m.part("Dorsal", dorsal, FIN)
+
+# --- Feather tufts ------------------------------------------------------------------------
+
+for i in range(8):
+    # A little flame of a feather tuft, pointed at the top.
+    tuft = ball((0, 0, 0), (0.07, 0.08, 0.06), segments=6, rings=4).deform(
+        lambda v: (v.x * (1 - 0.6 * max(0.0, v.y) / 0.08), v.y + 0.5 * max(0.0, v.y), v.z))
+    m.part(f"Mao{i}/Shape", tuft, TIP, frame=f"Mao{i}")
+
+m.finish(_art.out_path("Runner"))
