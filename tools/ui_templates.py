@@ -93,6 +93,13 @@ MAIN = window("Main", [
 
 RUNNING = window("Running", [
     node("LevelText", [rect((0.5, 1), pos=(0, -190), size=(700, 120)), text("Level 1", 76)]),
+    # How far along the level the runner is, under the caption.
+    node("LevelBar", [rect((0.5, 1), pos=(0, -268), size=(460, 34)), {"type": "LevelProgress"}], [
+        node("Back", [stretch(), image([0.02, 0.05, 0.15, 0.5], "UI/Textures/Bar")]),
+        node("Fill", [rect(size=(448, 22)),
+                      image(GOLD, "UI/Textures/Bar", imageType=1, fillMethod=0, fillOrigin=0,
+                            fillAmount=0)]),
+    ]),
     # The growth bar: floats over the runner, stands upright as the finale's gauge.
     node("Progress", [rect(pos=(0, 200), size=(320, 130))], [
         node("Back", [rect(pos=(0, -28), size=(284, 40)), image([0, 0, 0, 0.55], "UI/Textures/Bar")]),
