@@ -64,7 +64,7 @@ TEST_F(LevelProgressTest, FollowsTheWalkAndIsEmptyAgainAtTheNextStart) {
     Send(PlayState::Fail);
     ASSERT_FALSE(Visible(WinEnum::Running));
     Send(restart);
-    Click(*main->Mask);
+    ClickNow(*main->Mask);  // no frame runs: the bar is right as the HUD shows
     ASSERT_TRUE(Visible(WinEnum::Running));
     EXPECT_LT(progress->shown(), 0.01f) << "after " << static_cast<int>(restart);
   }
