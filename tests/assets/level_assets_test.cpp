@@ -14,6 +14,7 @@
 #include "flow/level_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/gui/rect_transform.h"
+#include "platform/gui/text_mesh.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
 #include "platform/physics/colliders.h"
@@ -202,11 +203,12 @@ TEST_F(LevelAssetsTest, PickupsCoinAndGatesAreWhatTheRulesExpect) {
   std::set<std::string> names;
   for (const Transform* image : images.children()) {
     names.insert(image->gameObject().name());
-    auto* quad = image->gameObject().GetComponent<Platform::MeshRenderer>();
-    ASSERT_NE(quad, nullptr);
-    EXPECT_EQ(quad->meshName(), "Quad");
-    ASSERT_NE(quad->sharedMaterial(), nullptr);
-    EXPECT_NE(quad->sharedMaterial()->GetTexture("_MainTex"), nullptr);
+    // Each shows its stage as world-space text.
+    auto* value = image->gameObject().GetComponent<Platform::TextMesh>();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->text(), image->gameObject().name());
+    ASSERT_NE(value->sharedMaterial(), nullptr);
+    EXPECT_EQ(value->sharedMaterial()->shader(), "Sign");
   }
   EXPECT_EQ(names, (std::set<std::string>{"1", "2", "3", "-1", "-2", "-3"}));
   EXPECT_TRUE(gate.GetComponent<Platform::BoxCollider>()->isTrigger());

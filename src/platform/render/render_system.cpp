@@ -147,6 +147,7 @@ void RenderSystem::WriteCaptures() {
 }
 
 const Mesh* RenderSystem::MeshOf(Renderer& renderer) {
+  if (renderer.makesOwnMesh()) return renderer.OwnMesh();
   const auto kind = renderer.meshKindIfKnown();
   if (!kind) return nullptr;
   if (*kind == MeshKind::Road) {
