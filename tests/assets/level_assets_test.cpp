@@ -214,6 +214,24 @@ TEST_F(LevelAssetsTest, PickupsCoinAndGatesAreWhatTheRulesExpect) {
   EXPECT_TRUE(gate.GetComponent<Platform::BoxCollider>()->isTrigger());
 }
 
+// The way doors say which way they take: a wing or a fin drawn as a sign, and the way's name.
+TEST_F(LevelAssetsTest, TheWayDoorsCarryTheirSigns) {
+  const std::pair<const char*, const char*> doors[] = {{"World/ChooseFly", "FLY"},
+                                                       {"World/ChooseSwim", "SWIM"}};
+  for (const auto& [prefab, word] : doors) {
+    GameObject& door = Prefab(prefab);
+    auto* icon =
+        At(door.transform(), "Sign/Icon").gameObject().GetComponent<Platform::MeshRenderer>();
+    ASSERT_NE(icon, nullptr) << prefab;
+    ASSERT_NE(icon->sharedMaterial(), nullptr);
+    EXPECT_EQ(icon->sharedMaterial()->shader(), "Sign");
+    EXPECT_NE(icon->sharedMaterial()->GetTexture("_MainTex"), nullptr) << prefab;
+    auto* text = At(door.transform(), "Sign/Word").gameObject().GetComponent<Platform::TextMesh>();
+    ASSERT_NE(text, nullptr) << prefab;
+    EXPECT_EQ(text->text(), word);
+  }
+}
+
 TEST_F(LevelAssetsTest, EnvironmentLooksCarryTheirProperties) {
   for (const char* path : {"Materials/SkyFly", "Materials/SkySwim", "Materials/Sky"}) {
     auto m = assets().Load<Platform::Material>(path);
