@@ -79,6 +79,10 @@ MAIN = window("Main", [
     # How to steer, for the device used last.
     node("Hint", [rect(pos=(0, -650), size=(800, 80)), text("Slide to steer", 46, [1, 1, 1, 0.8]),
                   {"type": "ControlHint"}]),
+    # A finger sliding along a track shows the steering.
+    node("SlideTrack", [rect(pos=(0, -770), size=(440, 14)), image([1, 1, 1, 0.45], "UI/Textures/Bar")]),
+    node("Hand", [rect(pivot=(0.42, 0.9), pos=(0, -760), size=(150, 150)),
+                  image(sprite="UI/Textures/Hand"), {"type": "SlideHint", "reach": 190, "period": 1.8}]),
     # The haptics toggle, top right, above the tap area.
     node("Vibrator", [rect((1, 1), pivot=(1, 1), pos=(-40, -40), size=(140, 140)),
                       image(sprite="UI/Textures/VibratorOn", catches=True), {"type": "Button"},

@@ -195,6 +195,22 @@ def fin(x, y):
     return max(d, -eye)
 
 
+def hand(x, y):
+    """A hand pointing up, white with a dark rim: the finger that slides on the start window."""
+    u, v = x / 160, y / 160
+    d = capsule(u, v, 0.42, 0.16, 0.42, 0.56, 0.085)                      # the index finger
+    d = smooth_union(d, rounded_box(u, v, 0.55, 0.70, 0.22, 0.20, 0.10), 0.06)  # the palm
+    for cx in (0.58, 0.72):                                                # folded fingers
+        d = smooth_union(d, capsule(u, v, cx, 0.50, cx, 0.58, 0.075), 0.03)
+    d = smooth_union(d, capsule(u, v, 0.34, 0.70, 0.22, 0.56, 0.07), 0.04)   # the thumb
+    d *= 160
+    px = (0, 0, 0, 0)
+    px = over(with_alpha((0, 0, 0, 0.3), cover(d - 9)), px)                # soft shadow
+    px = over(with_alpha((0.13, 0.16, 0.28, 1), cover(d - 5)), px)         # rim
+    px = over(with_alpha((1, 1, 1, 1), cover(d)), px)
+    return px
+
+
 def main():
     write_png(os.path.join(ROOT, "Coin.png"), 128, 128, coin)
     textures = os.path.join(ROOT, "UI", "Textures")
@@ -205,6 +221,7 @@ def main():
     write_png(os.path.join(textures, "ButtonGreen.png"), 512, 160, button((0.22, 0.78, 0.36, 1)))
     write_png(os.path.join(textures, "ButtonOrange.png"), 512, 160, button((1.0, 0.55, 0.15, 1)))
     write_png(os.path.join(textures, "Bar.png"), 256, 32, bar)
+    write_png(os.path.join(textures, "Hand.png"), 160, 160, hand)
     signs = os.path.join(ROOT, "Textures", "Signs")
     write_png(os.path.join(signs, "Wing.png"), 128, 128, sign(wing))
     write_png(os.path.join(signs, "Fin.png"), 128, 128, sign(fin))
