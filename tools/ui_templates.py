@@ -152,10 +152,32 @@ FAIL = window("Fail", [
 ])
 
 
+# The pause window: its own canvas, which takes the pointer while the game is paused; the
+# window itself ("Panel") shows only then.
+PAUSE = {"kind": "prefab", "root": node("Pause", [
+    {"type": "RectTransform"}, {"type": "Canvas", "whilePaused": True}, {"type": "PausePanel"}], [
+    node("Panel", [stretch()], [
+        node("Shade", [stretch(), image([0.02, 0.04, 0.12, 0.62], catches=True)]),
+        node("Ribbon", [rect(pos=(0, 420), size=(960, 210)), image([0.2, 0.55, 0.95, 1], "UI/Textures/Bar")]),
+        label("Title", "PAUSED", 120, (0, 426), (940, 170)),
+        label("Message", "Take a breath. Your run waits here.", 50, (0, 230), (1000, 90),
+              [1, 1, 1, 0.9]),
+        node("Resume", [rect(pos=(0, -120), size=(560, 175)),
+                        image(sprite="UI/Textures/ButtonGreen", catches=True),
+                        {"type": "Button", "submit": True}],
+             [node("Label", [rect(pos=(0, 6), size=(520, 140)), text("RESUME", 80)])]),
+        node("Quit", [rect(pos=(0, -340), size=(560, 175)),
+                      image(sprite="UI/Textures/ButtonOrange", catches=True), {"type": "Button"}],
+             [node("Label", [rect(pos=(0, 6), size=(520, 140)), text("QUIT", 80)])]),
+        label("Hint", "Esc resumes", 44, (0, -520), (800, 80), [1, 1, 1, 0.7]),
+    ], active=False),
+])}
+
+
 def main():
     os.makedirs(ROOT, exist_ok=True)
     for name, prefab in (("Main", MAIN), ("Running", RUNNING), ("Globle", GLOBLE),
-                         ("Complete", COMPLETE), ("Fail", FAIL)):
+                         ("Complete", COMPLETE), ("Fail", FAIL), ("Pause", PAUSE)):
         with open(os.path.join(ROOT, name + ".json"), "w") as f:
             json.dump(prefab, f, indent=1)
             f.write("\n")
