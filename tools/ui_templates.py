@@ -164,7 +164,8 @@ PAUSE = {"kind": "prefab", "root": node("Pause", [
               [1, 1, 1, 0.9]),
         node("Resume", [rect(pos=(0, -120), size=(560, 175)),
                         image(sprite="UI/Textures/ButtonGreen", catches=True),
-                        {"type": "Button", "submit": True}],
+                        # Not a tap-key button: a tap that resumed would also reach the run.
+                        {"type": "Button"}],
              [node("Label", [rect(pos=(0, 6), size=(520, 140)), text("RESUME", 80)])]),
         node("Quit", [rect(pos=(0, -340), size=(560, 175)),
                       image(sprite="UI/Textures/ButtonOrange", catches=True), {"type": "Button"}],
