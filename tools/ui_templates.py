@@ -79,6 +79,10 @@ MAIN = window("Main", [
     # How to steer, for the device used last.
     node("Hint", [rect(pos=(0, -650), size=(800, 80)), text("Slide to steer", 46, [1, 1, 1, 0.8]),
                   {"type": "ControlHint"}]),
+    # A finger sliding along a track shows the steering.
+    node("SlideTrack", [rect(pos=(0, -770), size=(440, 14)), image([1, 1, 1, 0.45], "UI/Textures/Bar")]),
+    node("Hand", [rect(pivot=(0.42, 0.9), pos=(0, -760), size=(150, 150)),
+                  image(sprite="UI/Textures/Hand"), {"type": "SlideHint", "reach": 190, "period": 1.8}]),
     # The haptics toggle, top right, above the tap area.
     node("Vibrator", [rect((1, 1), pivot=(1, 1), pos=(-40, -40), size=(140, 140)),
                       image(sprite="UI/Textures/VibratorOn", catches=True), {"type": "Button"},
@@ -93,6 +97,13 @@ MAIN = window("Main", [
 
 RUNNING = window("Running", [
     node("LevelText", [rect((0.5, 1), pos=(0, -190), size=(700, 120)), text("Level 1", 76)]),
+    # How far along the level the runner is, under the caption.
+    node("LevelBar", [rect((0.5, 1), pos=(0, -268), size=(460, 34)), {"type": "LevelProgress"}], [
+        node("Back", [stretch(), image([0.02, 0.05, 0.15, 0.5], "UI/Textures/Bar")]),
+        node("Fill", [rect(size=(448, 22)),
+                      image(GOLD, "UI/Textures/Bar", imageType=1, fillMethod=0, fillOrigin=0,
+                            fillAmount=0)]),
+    ]),
     # The growth bar: floats over the runner, stands upright as the finale's gauge.
     node("Progress", [rect(pos=(0, 200), size=(320, 130))], [
         node("Back", [rect(pos=(0, -28), size=(284, 40)), image([0, 0, 0, 0.55], "UI/Textures/Bar")]),
@@ -141,10 +152,33 @@ FAIL = window("Fail", [
 ])
 
 
+# The pause window: its own canvas, which takes the pointer while the game is paused; the
+# window itself ("Panel") shows only then.
+PAUSE = {"kind": "prefab", "root": node("Pause", [
+    {"type": "RectTransform"}, {"type": "Canvas", "whilePaused": True}, {"type": "PausePanel"}], [
+    node("Panel", [stretch()], [
+        node("Shade", [stretch(), image([0.02, 0.04, 0.12, 0.62], catches=True)]),
+        node("Ribbon", [rect(pos=(0, 420), size=(960, 210)), image([0.2, 0.55, 0.95, 1], "UI/Textures/Bar")]),
+        label("Title", "PAUSED", 120, (0, 426), (940, 170)),
+        label("Message", "Take a breath. Your run waits here.", 50, (0, 230), (1000, 90),
+              [1, 1, 1, 0.9]),
+        node("Resume", [rect(pos=(0, -120), size=(560, 175)),
+                        image(sprite="UI/Textures/ButtonGreen", catches=True),
+                        # Not a tap-key button: a tap that resumed would also reach the run.
+                        {"type": "Button"}],
+             [node("Label", [rect(pos=(0, 6), size=(520, 140)), text("RESUME", 80)])]),
+        node("Quit", [rect(pos=(0, -340), size=(560, 175)),
+                      image(sprite="UI/Textures/ButtonOrange", catches=True), {"type": "Button"}],
+             [node("Label", [rect(pos=(0, 6), size=(520, 140)), text("QUIT", 80)])]),
+        label("Hint", "Esc resumes", 44, (0, -520), (800, 80), [1, 1, 1, 0.7]),
+    ], active=False),
+])}
+
+
 def main():
     os.makedirs(ROOT, exist_ok=True)
     for name, prefab in (("Main", MAIN), ("Running", RUNNING), ("Globle", GLOBLE),
-                         ("Complete", COMPLETE), ("Fail", FAIL)):
+                         ("Complete", COMPLETE), ("Fail", FAIL), ("Pause", PAUSE)):
         with open(os.path.join(ROOT, name + ".json"), "w") as f:
             json.dump(prefab, f, indent=1)
             f.write("\n")

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the window pictures (coin, haptics toggle, buttons) into assets/ as PNG files.
+"""Draws the window pictures (coin, haptics toggle, buttons, the start window's hand) and the
+way doors' signs into assets/ as PNG files.
 
 Plain Python: anti-aliased shapes from signed distances, written with zlib. Run from the
 repository root: python3 tools/ui_textures.py [ASSETS] (default: the assets folder)
@@ -152,6 +153,64 @@ def bar(x, y):
     return with_alpha((1, 1, 1, 1), cover(rounded_box(x, y, 128, 16, 124, 12, 12)))
 
 
+def capsule(x, y, ax, ay, bx, by, r):
+    """Signed distance from (x, y) to a capsule round the segment a-b."""
+    px, py, dx, dy = x - ax, y - ay, bx - ax, by - ay
+    t = max(0.0, min(1.0, (px * dx + py * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - dx * t, py - dy * t) - r
+
+
+def smooth_union(a, b, k):
+    h = max(0.0, min(1.0, 0.5 + 0.5 * (b - a) / k))
+    return b + (a - b) * h - k * h * (1 - h)
+
+
+def sign(shape, size=128, spread=14):
+    """A sign's picture: white, its alpha the signed distance to `shape` (in units of the
+    picture's width, negative inside) as the Sign shader reads it: 0.5 on the edge, falling to 0
+    `spread` pixels outside, so the sign stays crisp and takes an outline at any size."""
+    def pixel(x, y):
+        d = shape(x / size, y / size) * size
+        return (1, 1, 1, max(0.0, min(1.0, 0.5 - d / (2 * spread))))
+    return pixel
+
+
+def wing(x, y):
+    """A raised wing: its leading edge sweeping up to the tip, feathers hanging from it."""
+    d = smooth_union(capsule(x, y, 0.12, 0.58, 0.50, 0.32, 0.085),
+                     capsule(x, y, 0.50, 0.32, 0.90, 0.12, 0.07), 0.05)
+    for (ax, ay, bx, by, r) in ((0.86, 0.16, 0.70, 0.60, 0.055), (0.72, 0.22, 0.54, 0.70, 0.06),
+                                (0.57, 0.29, 0.38, 0.74, 0.065), (0.42, 0.38, 0.24, 0.74, 0.07)):
+        d = smooth_union(d, capsule(x, y, ax, ay, bx, by, r), 0.03)
+    return d
+
+
+def fin(x, y):
+    """A fish with its fins: the body, a forked tail, a dorsal fin; an eye cut out."""
+    body = (math.hypot((x - 0.42) / 0.30, (y - 0.52) / 0.19) - 1) * 0.19
+    d = smooth_union(body, capsule(x, y, 0.68, 0.52, 0.90, 0.30, 0.07), 0.05)
+    d = smooth_union(d, capsule(x, y, 0.68, 0.52, 0.90, 0.74, 0.07), 0.05)
+    d = smooth_union(d, capsule(x, y, 0.34, 0.38, 0.50, 0.22, 0.06), 0.05)
+    eye = math.hypot(x - 0.26, y - 0.48) - 0.035
+    return max(d, -eye)
+
+
+def hand(x, y):
+    """A hand pointing up, white with a dark rim: the finger that slides on the start window."""
+    u, v = x / 160, y / 160
+    d = capsule(u, v, 0.42, 0.16, 0.42, 0.56, 0.085)                      # the index finger
+    d = smooth_union(d, rounded_box(u, v, 0.55, 0.70, 0.22, 0.20, 0.10), 0.06)  # the palm
+    for cx in (0.58, 0.72):                                                # folded fingers
+        d = smooth_union(d, capsule(u, v, cx, 0.50, cx, 0.58, 0.075), 0.03)
+    d = smooth_union(d, capsule(u, v, 0.34, 0.70, 0.22, 0.56, 0.07), 0.04)   # the thumb
+    d *= 160
+    px = (0, 0, 0, 0)
+    px = over(with_alpha((0, 0, 0, 0.3), cover(d - 9)), px)                # soft shadow
+    px = over(with_alpha((0.13, 0.16, 0.28, 1), cover(d - 5)), px)         # rim
+    px = over(with_alpha((1, 1, 1, 1), cover(d)), px)
+    return px
+
+
 def main():
     write_png(os.path.join(ROOT, "Coin.png"), 128, 128, coin)
     textures = os.path.join(ROOT, "UI", "Textures")
@@ -162,6 +221,10 @@ def main():
     write_png(os.path.join(textures, "ButtonGreen.png"), 512, 160, button((0.22, 0.78, 0.36, 1)))
     write_png(os.path.join(textures, "ButtonOrange.png"), 512, 160, button((1.0, 0.55, 0.15, 1)))
     write_png(os.path.join(textures, "Bar.png"), 256, 32, bar)
+    write_png(os.path.join(textures, "Hand.png"), 160, 160, hand)
+    signs = os.path.join(ROOT, "Textures", "Signs")
+    write_png(os.path.join(signs, "Wing.png"), 128, 128, sign(wing))
+    write_png(os.path.join(signs, "Fin.png"), 128, 128, sign(fin))
 
 
 if __name__ == "__main__":

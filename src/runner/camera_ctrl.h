@@ -2,9 +2,12 @@
 // CameraCtrl: the camera rig. The main camera copies the rig's world pose every frame; the rig
 // eases between three authored viewpoints as the run changes state, rides under the path
 // follower during the walk and under the runner through the finale, and switches the
-// underwater look on when it enters the water in the swim finale.
+// underwater look on when it enters the water in the swim finale. Through the swim finale the
+// camera leaves the rig for a shot of the board row (runner/swim_view.h).
 
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
 
 #include "core/message/msg.h"
 #include "platform/scene/component_registry.h"
@@ -17,6 +20,8 @@ class CameraCtrl final : public Platform::Component {
 
  public:
   static constexpr float kMoveSeconds = 0.2f;
+  // Steps over which the camera eases from the rig into the swim finale's shot.
+  static constexpr int kSwimShotSteps = 45;
 
   Platform::Ref<Platform::Transform> _cameraTrans;
   Platform::Ref<Platform::Transform> player;
@@ -46,7 +51,12 @@ class CameraCtrl final : public Platform::Component {
   void OnUpdate() override;
 
  private:
-  std::uint32_t rigJumps_ = 0;  // the rig's jump count when the camera last copied it
+  // Places the camera for the swim finale; false outside it (the camera then copies the rig).
+  bool FrameSwimFinale(Platform::Transform& camera);
+
+  std::uint32_t rigJumps_ = 0;     // the rig's jump count when the camera last copied it
+  std::vector<glm::vec3> framed_;  // kept between steps: framing allocates nothing
+  int swimShotSteps_ = 0;          // steps of the swim finale's shot so far; 0: not framing
 };
 
 }  // namespace Quorvel::Behaviour

@@ -14,6 +14,7 @@
 #include "flow/level_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/gui/rect_transform.h"
+#include "platform/gui/text_mesh.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
 #include "platform/physics/colliders.h"
@@ -202,14 +203,33 @@ TEST_F(LevelAssetsTest, PickupsCoinAndGatesAreWhatTheRulesExpect) {
   std::set<std::string> names;
   for (const Transform* image : images.children()) {
     names.insert(image->gameObject().name());
-    auto* quad = image->gameObject().GetComponent<Platform::MeshRenderer>();
-    ASSERT_NE(quad, nullptr);
-    EXPECT_EQ(quad->meshName(), "Quad");
-    ASSERT_NE(quad->sharedMaterial(), nullptr);
-    EXPECT_NE(quad->sharedMaterial()->GetTexture("_MainTex"), nullptr);
+    // Each shows its stage as world-space text.
+    auto* value = image->gameObject().GetComponent<Platform::TextMesh>();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->text(), image->gameObject().name());
+    ASSERT_NE(value->sharedMaterial(), nullptr);
+    EXPECT_EQ(value->sharedMaterial()->shader(), "Sign");
   }
   EXPECT_EQ(names, (std::set<std::string>{"1", "2", "3", "-1", "-2", "-3"}));
   EXPECT_TRUE(gate.GetComponent<Platform::BoxCollider>()->isTrigger());
+}
+
+// The way doors say which way they take: a wing or a fin drawn as a sign, and the way's name.
+TEST_F(LevelAssetsTest, TheWayDoorsCarryTheirSigns) {
+  const std::pair<const char*, const char*> doors[] = {{"World/ChooseFly", "FLY"},
+                                                       {"World/ChooseSwim", "SWIM"}};
+  for (const auto& [prefab, word] : doors) {
+    GameObject& door = Prefab(prefab);
+    auto* icon =
+        At(door.transform(), "Sign/Icon").gameObject().GetComponent<Platform::MeshRenderer>();
+    ASSERT_NE(icon, nullptr) << prefab;
+    ASSERT_NE(icon->sharedMaterial(), nullptr);
+    EXPECT_EQ(icon->sharedMaterial()->shader(), "Sign");
+    EXPECT_NE(icon->sharedMaterial()->GetTexture("_MainTex"), nullptr) << prefab;
+    auto* text = At(door.transform(), "Sign/Word").gameObject().GetComponent<Platform::TextMesh>();
+    ASSERT_NE(text, nullptr) << prefab;
+    EXPECT_EQ(text->text(), word);
+  }
 }
 
 TEST_F(LevelAssetsTest, EnvironmentLooksCarryTheirProperties) {

@@ -10,7 +10,7 @@ GeneratedAssets GenerateAssets() {
   GeneratedAssets out;
   for (const LevelLayout& layout : LevelTemplates())
     out.AddJson("Levels/" + layout.name + ".json", BuildLevel(layout));
-  AddStageImages(out);
+  AddSignMaterials(out);
   AddBoardMaterials(out);
   AddRoadTextures(out);
   return out;

@@ -108,6 +108,15 @@ Json Mesh(const std::string& kind, const std::string& material) {
   return {{"type", "MeshRenderer"}, {"mesh", kind}, {"material", material}};
 }
 
+// A board's multiplier ("x4") as text on its label's face, kept within the face's width.
+Json BoardText(int multiplier) {
+  return {{"type", "TextMesh"},
+          {"text", "x" + std::to_string(multiplier)},
+          {"size", Round(0.72f)},
+          {"maxWidth", Round(0.96f)},
+          {"material", kBoardTextMaterial}};
+}
+
 // A child of a non-uniformly scaled parent that keeps its own world size: each of its axes is
 // divided by the parent's scale along the world axis it turns onto.
 Json CounterScaled(const std::string& name, const glm::vec3& worldOffset, const glm::vec3& rotation,
@@ -361,7 +370,7 @@ class LevelBuilder {
       Json label =
           CounterScaled("Label", glm::vec3(0, 0.11f, 0), glm::vec3(90, YawOf(finishForward_), 0),
                         glm::vec3(3, 3, 1), scale);
-      label["components"] = Json::array({Mesh("Quad", BoardLabelMaterial(m))});
+      label["components"] = Json::array({BoardText(m)});
       board["children"] = Json::array({label});
       row["children"].push_back(board);
     }
@@ -437,7 +446,7 @@ class LevelBuilder {
           Json::array({Mesh("Cube", BoardBodyMaterial(false, m)), {{"type", "BoxCollider"}}});
       Json label = CounterScaled("Label", -finishRight_ * 0.61f, glm::vec3(0, labelYaw, 0),
                                  glm::vec3(1.4f, 1.4f, 1), scale);
-      label["components"] = Json::array({Mesh("Quad", BoardLabelMaterial(m))});
+      label["components"] = Json::array({BoardText(m)});
       board["children"] = Json::array({label});
       row["children"].push_back(board);
     }

@@ -10,32 +10,6 @@
 namespace Quorvel::Tools {
 namespace {
 
-// A 5 x 7 pixel font for the few characters the labels need; '#' is ink.
-struct Glyph {
-  char c;
-  std::array<std::string_view, 7> rows;
-};
-constexpr std::array<Glyph, 12> kFont = {{
-    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
-    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
-    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
-    {'3', {"#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."}},
-    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
-    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
-    {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
-    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
-    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
-    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
-    {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
-    {'x', {".....", ".....", "#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
-}};
-
-const Glyph& GlyphOf(char c) {
-  for (const Glyph& g : kFont)
-    if (g.c == c) return g;
-  return kFont[10];
-}
-
 using Rgba = glm::u8vec4;
 
 struct Picture {
@@ -49,79 +23,38 @@ struct Picture {
   }
 };
 
-// A rounded badge of `fill` with `text` centred on it in `ink`, outlined in `edge`.
-Picture Badge(std::string_view text, Rgba fill, Rgba ink, Rgba edge, int size = 64) {
-  Picture pic(size, size);
-  const float r = size * 0.5f;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      const float dx = std::max(std::abs(x + 0.5f - r) - r * 0.6f, 0.0f);
-      const float dy = std::max(std::abs(y + 0.5f - r) - r * 0.6f, 0.0f);
-      const float d = std::sqrt(dx * dx + dy * dy);
-      if (d < r * 0.3f) pic.Set(x, y, d > r * 0.22f ? edge : fill);
-    }
-  const int cell = std::max(1, (size * 3 / 4) / (static_cast<int>(text.size()) * 6));
-  const int w = static_cast<int>(text.size()) * 6 * cell - cell;
-  const int x0 = (size - w) / 2, y0 = (size - 7 * cell) / 2;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const Glyph& g = GlyphOf(text[i]);
-    for (int gy = 0; gy < 7; ++gy)
-      for (int gx = 0; gx < 5; ++gx) {
-        if (g.rows[gy][gx] != '#') continue;
-        for (int py = 0; py < cell; ++py)
-          for (int px = 0; px < cell; ++px)
-            pic.Set(x0 + (static_cast<int>(i) * 6 + gx) * cell + px, y0 + gy * cell + py, ink);
-      }
-  }
-  return pic;
-}
-
 Json Colour(glm::vec4 c) { return Json::array({Round(c.r), Round(c.g), Round(c.b), Round(c.a)}); }
 
-Json UnlitMaterial(const std::string& texture) {
+// Text from signed-distance glyphs: `face` with a wide outline of `edge`.
+Json SignMaterial(glm::vec4 face, glm::vec4 edge, float outline) {
   Json m;
   m["kind"] = "material";
-  m["shader"] = "Unlit";
-  m["colors"] = {{"_Color", Colour({1, 1, 1, 1})}};
-  m["textures"] = {{"_MainTex", texture}};
+  m["shader"] = "Sign";
+  m["colors"] = {{"_Color", Colour(face)}, {"_OutlineColor", Colour(edge)}};
+  m["floats"] = {{"_OutlineWidth", Round(outline)}};
   return m;
-}
-
-std::string StageName(int stage) {
-  return (stage < 0 ? "M" : "P") + std::to_string(std::abs(stage));
 }
 
 }  // namespace
 
-std::string StageImageMaterial(int stage) { return "Materials/Stage/" + StageName(stage); }
-std::string BoardLabelMaterial(int multiplier) {
-  return "Materials/Boards/X" + std::to_string(multiplier);
-}
 std::string BoardBodyMaterial(bool fly, int multiplier) {
   return std::string("Materials/Boards/") + (fly ? "Fly" : "Swim") + std::to_string(multiplier);
 }
 
-void AddStageImages(GeneratedAssets& out) {
-  // Fly-side images on sky blue, swim-side ones on deep sea blue.
-  for (int stage : {1, 2, 3, -1, -2, -3}) {
-    const bool fly = stage > 0;
-    const Picture pic =
-        Badge(std::to_string(stage), fly ? Rgba{90, 170, 250, 255} : Rgba{20, 70, 160, 255},
-              Rgba{255, 255, 255, 255}, Rgba{255, 215, 60, 255});
-    const std::string texture = "Textures/Stage/" + StageName(stage);
-    out.AddPng(texture + ".png", pic.width, pic.height, pic.rgba);
-    out.AddJson(StageImageMaterial(stage) + ".json", UnlitMaterial(texture));
-  }
+void AddSignMaterials(GeneratedAssets& out) {
+  // White on a dark outline reads on every board colour, on the sky and under water; the
+  // gates' values take the colour of their side.
+  out.AddJson(std::string(kBoardTextMaterial) + ".json",
+              SignMaterial({1, 1, 1, 1}, {0.06f, 0.08f, 0.2f, 1}, 0.6f));
+  out.AddJson("Materials/Signs/GateFly.json",
+              SignMaterial({1, 1, 1, 1}, {0.1f, 0.35f, 0.85f, 1}, 0.7f));
+  out.AddJson("Materials/Signs/GateSwim.json",
+              SignMaterial({1, 1, 1, 1}, {0.03f, 0.15f, 0.45f, 1}, 0.7f));
 }
 
 void AddBoardMaterials(GeneratedAssets& out) {
   for (int m = 1; m <= 10; ++m) {
     const float t = (m - 1) / 9.0f;
-    const std::string texture = "Textures/Boards/X" + std::to_string(m);
-    const Picture pic = Badge("x" + std::to_string(m), Rgba{255, 255, 255, 255},
-                              Rgba{40, 40, 60, 255}, Rgba{250, 190, 40, 255});
-    out.AddPng(texture + ".png", pic.width, pic.height, pic.rgba);
-    out.AddJson(BoardLabelMaterial(m) + ".json", UnlitMaterial(texture));
     // Fly boards run from leaf green to gold, swim boards from teal to violet: the far,
     // richer boards read as the prize.
     const glm::vec4 fly =

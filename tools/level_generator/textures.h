@@ -1,6 +1,6 @@
 #pragma once
-// Generated pictures and the materials that show them: the gates' stage images, the board
-// labels and bodies, and the two road textures.
+// Generated pictures and materials: the board bodies, the signs' text materials and the two
+// road textures.
 
 #include <string>
 
@@ -8,14 +8,12 @@
 
 namespace Quorvel::Tools {
 
-// Asset path of the material showing a stage image: "1" -> "Materials/Stage/P1",
-// "-2" -> "Materials/Stage/M2".
-std::string StageImageMaterial(int stage);
-// Board label ("x4") and board body materials, for the fly or the swim row.
-std::string BoardLabelMaterial(int multiplier);
+// The material of the boards' multipliers (world-space text), and the board body materials,
+// for the fly or the swim row.
+inline constexpr const char* kBoardTextMaterial = "Materials/Signs/BoardText";
 std::string BoardBodyMaterial(bool fly, int multiplier);
 
-void AddStageImages(GeneratedAssets& out);
+void AddSignMaterials(GeneratedAssets& out);
 void AddBoardMaterials(GeneratedAssets& out);
 void AddRoadTextures(GeneratedAssets& out);
 

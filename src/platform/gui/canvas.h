@@ -91,7 +91,15 @@ class Canvas final : public Component {
   // The clickable submit button drawn last (on top), or nullptr.
   Button* SubmitButton() const;
 
-  void Fields(FieldVisitor& v) override { v("referenceResolution", referenceResolution_); }
+  // A canvas that takes the pointer while the engine is paused (the pause window's own); the
+  // others take nothing then, so no button changes the frozen world.
+  bool takesPointerWhilePaused() const { return whilePaused_; }
+  void SetTakesPointerWhilePaused(bool takes) { whilePaused_ = takes; }
+
+  void Fields(FieldVisitor& v) override {
+    v("referenceResolution", referenceResolution_);
+    v("whilePaused", whilePaused_);
+  }
 
  protected:
   void OnCreate() override { Refresh(); }
@@ -106,6 +114,7 @@ class Canvas final : public Component {
   void Layout();
 
   glm::vec2 referenceResolution_{1080.0f, 1920.0f};
+  bool whilePaused_ = false;
   bool screenFixed_ = false;
   glm::ivec2 fixedScreen_{0, 0};
   glm::vec2 screen_{0.0f};

@@ -17,16 +17,19 @@ void CanvasSystem::Step(FramePhase) {
   for (const Ref<Canvas>& canvas : canvases_)
     if (Canvas* c = canvas.get()) c->Refresh();
   const Input* input = engine_.Find<Input>();
-  // A paused game takes no clicks: a button would change the frozen world.
-  if (!input || canvases_.empty() || engine_.paused()) return;
-  if (input->GetPointerDown()) HandlePointer(PointerPhase::Down, input->pointerPosition());
-  if (input->GetPointerUp()) HandlePointer(PointerPhase::Up, input->pointerPosition());
-  if (input->GetTapDown()) Submit();
+  if (!input || canvases_.empty()) return;
+  // A paused game takes clicks only on the canvases made for it: a button elsewhere would
+  // change the frozen world.
+  const bool paused = engine_.paused();
+  if (input->GetPointerDown()) HandlePointer(PointerPhase::Down, input->pointerPosition(), paused);
+  if (input->GetPointerUp()) HandlePointer(PointerPhase::Up, input->pointerPosition(), paused);
+  if (input->GetTapDown()) Submit(paused);
 }
 
-bool CanvasSystem::Submit() {
+bool CanvasSystem::Submit(bool pausedOnly) {
   for (std::size_t i = canvases_.size(); i-- > 0;) {
     Canvas* canvas = canvases_[i].get();
+    if (canvas && pausedOnly && !canvas->takesPointerWhilePaused()) continue;
     if (Button* button = canvas ? canvas->SubmitButton() : nullptr) {
       button->Click();  // may enable or disable canvases: one click a tap
       return true;
@@ -35,13 +38,14 @@ bool CanvasSystem::Submit() {
   return false;
 }
 
-bool CanvasSystem::HandlePointer(PointerPhase phase, const glm::vec2& screenPixels) {
+bool CanvasSystem::HandlePointer(PointerPhase phase, const glm::vec2& screenPixels,
+                                 bool pausedOnly) {
   bool caught = false;
   // By index from the top: a click may enable or disable canvases.
   for (std::size_t i = canvases_.size(); i-- > 0;) {
     if (i >= canvases_.size()) continue;
     Canvas* canvas = canvases_[i].get();
-    if (!canvas) continue;
+    if (!canvas || (pausedOnly && !canvas->takesPointerWhilePaused())) continue;
     if (phase == PointerPhase::Down && caught) break;
     caught = canvas->HandlePointer(phase, screenPixels) || caught;
   }

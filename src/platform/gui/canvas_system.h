@@ -22,11 +22,11 @@ class CanvasSystem final : public EngineSystem {
 
   // A press goes to the last enabled canvas whose graphic catches it (later canvases lie on
   // top); a release goes to every canvas, so each can end its own press. Returns whether a
-  // graphic caught the pointer.
-  bool HandlePointer(PointerPhase phase, const glm::vec2& screenPixels);
+  // graphic caught the pointer. `pausedOnly`: only the canvases that take it while paused.
+  bool HandlePointer(PointerPhase phase, const glm::vec2& screenPixels, bool pausedOnly = false);
 
   // Clicks the submit button of the topmost canvas that has a clickable one; whether any did.
-  bool Submit();
+  bool Submit(bool pausedOnly = false);
 
   // Canvases register themselves while enabled.
   void Add(Canvas& canvas);

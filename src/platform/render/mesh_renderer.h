@@ -53,6 +53,11 @@ class Renderer : public Component {
   // Where the object stood when the last simulation step began (kept by the render system).
   StepPose& stepPose() { return stepPose_; }
 
+  // A renderer that makes its own mesh (world-space text) draws that one, or nothing while it
+  // has none, in place of the mesh its kind names. Asked only by frames that draw pixels.
+  virtual bool makesOwnMesh() const { return false; }
+  virtual const Mesh* OwnMesh() { return nullptr; }
+
   void Fields(FieldVisitor& v) override;
 
  protected:

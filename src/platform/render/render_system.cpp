@@ -150,6 +150,7 @@ void RenderSystem::WriteCaptures() {
 }
 
 const Mesh* RenderSystem::MeshOf(Renderer& renderer) {
+  if (renderer.makesOwnMesh()) return renderer.OwnMesh();
   const auto kind = renderer.meshKindIfKnown();
   if (!kind) return ModelMeshOf(renderer);
   if (*kind == MeshKind::Road) {

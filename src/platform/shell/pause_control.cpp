@@ -32,9 +32,27 @@ PauseControl::~PauseControl() {
     if (Window* window = Window::CurrentOrNull()) window->RemoveEventListener(windowListener_);
 }
 
+void PauseControl::SetView(std::function<void(bool paused)> view) {
+  view_ = std::move(view);
+  viewShowsPaused_ = false;
+}
+
+void PauseControl::SetPaused(bool paused) {
+  engine_.SetPaused(paused);
+  UpdateView();
+}
+
+void PauseControl::UpdateView() {
+  if (!view_ || engine_.paused() == viewShowsPaused_) return;
+  viewShowsPaused_ = engine_.paused();
+  view_(viewShowsPaused_);
+}
+
 void PauseControl::Step(FramePhase) {
   const Input* input = engine_.Find<Input>();
   if (input && input->GetPauseDown()) engine_.SetPaused(!engine_.paused());
+  // Also a pause set on the engine itself since the last frame.
+  UpdateView();
 }
 
 }  // namespace Quorvel::Platform
@@ -42,7 +60,7 @@ void PauseControl::Step(FramePhase) {
 namespace Quorvel::Platform {
 
 void PauseControl::DrawOverlay() {
-  if (!engine_.paused()) return;
+  if (!engine_.paused() || view_) return;
   const ImGuiViewport* view = ImGui::GetMainViewport();
   // The frozen frame shows through a dim veil.
   ImGui::GetBackgroundDrawList()->AddRectFilled(

@@ -22,6 +22,8 @@ glm::vec3 ColorOr(const Material* m, std::string_view name, glm::vec3 fallback) 
 }
 
 bool IsTransparent(const Material& m) {
+  if (const ShaderSource* source = FindBuiltinShader(m.shader()); source && source->blended)
+    return true;
   const int i = m.FindProperty(Material::kMainColor);
   return i >= 0 &&
          m.properties()[static_cast<std::size_t>(i)].kind == MaterialPropertyKind::Color &&
@@ -192,10 +194,12 @@ void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
   const std::vector<DrawItem>& items = *frame.items;
   order_.clear();
   distances_.resize(items.size());
+  transparent_.resize(items.size());
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     const DrawItem& d = items[static_cast<std::size_t>(i)];
     if (!d.mesh || !d.material) continue;
     order_.push_back(i);
+    transparent_[static_cast<std::size_t>(i)] = IsTransparent(*d.material);
     const glm::vec3 centre = glm::vec3(d.model * glm::vec4(d.mesh->bounds().center, 1.0f));
     distances_[static_cast<std::size_t>(i)] = glm::distance(centre, frame.view.position);
   }
@@ -203,7 +207,7 @@ void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
   // away the hidden pixels of the far ones before they are shaded.
   auto key = [&](int i) {
     const DrawItem& d = items[static_cast<std::size_t>(i)];
-    return std::tuple(IsTransparent(*d.material), d.material, d.mesh->id(),
+    return std::tuple(transparent_[static_cast<std::size_t>(i)] != 0, d.material, d.mesh->id(),
                       distances_[static_cast<std::size_t>(i)]);
   };
   std::sort(order_.begin(), order_.end(), [&](int a, int b) { return key(a) < key(b); });
@@ -212,7 +216,7 @@ void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
   batches_.clear();
   for (int i : order_) {
     const DrawItem& d = items[static_cast<std::size_t>(i)];
-    const bool transparent = IsTransparent(*d.material);
+    const bool transparent = transparent_[static_cast<std::size_t>(i)] != 0;
     Batch* last = batches_.empty() ? nullptr : &batches_.back();
     if (!transparent && last && !last->transparent && last->material == d.material &&
         last->mesh == d.mesh) {

@@ -93,9 +93,10 @@ class GlRenderBackend final : public RenderBackend {
   GLsizeiptr particleCapacity_ = 0;
   GLuint uiVao_ = 0, uiBuffer_ = 0;
   GLsizeiptr uiCapacity_ = 0;
-  GlFramebuffer postSource_;      // the scene copied for the underwater pass to read
-  std::vector<int> order_;        // indices into the frame's items, sorted into batches
-  std::vector<float> distances_;  // per item: from the eye to its bounds' centre
+  GlFramebuffer postSource_;       // the scene copied for the underwater pass to read
+  std::vector<int> order_;         // indices into the frame's items, sorted into batches
+  std::vector<float> distances_;   // per item: from the eye to its bounds' centre
+  std::vector<char> transparent_;  // of each item, worked out once a frame
   std::vector<glm::mat4> instanceMatrices_;
   std::vector<Batch> batches_;
   RenderStats stats_;

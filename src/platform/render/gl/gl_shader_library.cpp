@@ -297,6 +297,32 @@ void main() {
 }
 )";
 
+// Signs in the world (text, icons): a signed distance in the texture's alpha, 0.5 on the
+// shape's edge. The face takes _Color, an outline of _OutlineColor grows _OutlineWidth (0..1)
+// of the distance spread outwards, and the edge is soft at any size.
+constexpr std::string_view kSignFragment = R"(#version 330 core
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _OutlineColor;
+uniform float _OutlineWidth;
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+  float d = texture(_MainTex, vUv).a;
+  float aa = max(fwidth(d) * 0.75, 0.001);
+  float outline = clamp(_OutlineWidth, 0.0, 1.0) * 0.5;
+  float face = smoothstep(0.5 - aa, 0.5 + aa, d);
+  float outer = smoothstep(0.5 - outline - aa, 0.5 - outline + aa, d);
+  float blend = mix(1.0, face, smoothstep(0.0, 2.0 * aa, outline));
+  vec3 color = mix(_OutlineColor.rgb, _Color.rgb, blend);
+  float alpha = outer * mix(_OutlineColor.a, _Color.a, blend);
+  if (alpha < 0.004) discard;
+  fragColor = vec4(color, alpha);
+}
+)";
+
 // Particles: a quad per particle turned to the camera, a soft round spot of its colour.
 constexpr std::string_view kParticleVertex = R"(#version 330 core
 layout(location = 0) in vec4 aCenterSize;
@@ -404,6 +430,16 @@ const std::vector<ShaderSource>& BuiltinShaders() {
         {"_OutlineColor", {0, 0, 0, 1}},
         {"_FaceColor", {1, 1, 1, 1}}},
        ShaderKind::Canvas},
+      {"Sign",
+       kMeshVertex,
+       kSignFragment,
+       {{"_Color", {1, 1, 1, 1}},
+        {"_MainTex_ST", {1, 1, 0, 0}},
+        {"_OutlineColor", {0.05f, 0.05f, 0.1f, 1}},
+        {"_OutlineWidth", {0.3f, 0, 0, 0}}},
+       ShaderKind::Mesh,
+       true,
+       true},
       {"UiImage", kCanvasVertex, kUiImageFragment, {}, ShaderKind::Canvas, false},
       {"Particle", kParticleVertex, kParticleFragment, {}, ShaderKind::Particle, false},
       {"Underwater", kSkyVertex, kUnderwaterFragment, {}, ShaderKind::Post, false},

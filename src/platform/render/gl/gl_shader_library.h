@@ -1,6 +1,6 @@
 #pragma once
 // The GLSL sources of the built-in shaders, by the name a material gives ("Standard",
-// "Unlit", "Sky", "Road", "Body", "Water", "Text"), with the value each material property
+// "Unlit", "Sky", "Road", "Body", "Water", "Text", "Sign"), with the value each material property
 // takes when a material does not set it; and the back end's own passes ("UiImage",
 // "Particle", "Underwater"), which no material names.
 
@@ -33,6 +33,8 @@ struct ShaderSource {
   bool isSky() const { return kind == ShaderKind::Sky; }
   // Whether a material may name it (the back end's own passes may not).
   bool forMaterials = true;
+  // Drawn blended after the opaque scene, whatever the material's colour says (soft edges).
+  bool blended = false;
 };
 
 const std::vector<ShaderSource>& BuiltinShaders();
