@@ -168,6 +168,7 @@ class BulletPhysics final : public PhysicsBackend {
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&sameBodyFilter_);
     contacts_.reserve(256);
     order_.reserve(256);
+    bodies_.reserve(64);
   }
 
   std::unique_ptr<PhysicsVolume> MakeVolume(Collider& collider) override {
