@@ -117,12 +117,31 @@ void SceneManager::ReadyForPlay(GameObject& level) {
   // The parts switched on in play (the finish of the chosen way) get their volumes now.
   if (Platform::Engine* engine = Platform::Engine::CurrentOrNull())
     if (auto* physics = engine->Find<Platform::PhysicsWorld>()) physics->MakeVolumes(level);
+  ReserveGroups(MorePoints, 0);
+  ReserveGroups(LessPoints, 0);
   // A board touched blinks in a material of its own.
   for (const char* row : {"FlyGO/FlyMul", "SwimGO/SwimMul"})
     if (Transform* boards = level.transform().Find(row))
       for (auto* renderer :
            boards->gameObject().GetComponentsInChildren<Platform::MeshRenderer>(true))
         renderer->ReadyOwnMaterial();
+}
+
+void SceneManager::ReserveGroups(const Anchors& anchors, std::size_t depth) {
+  for (std::size_t i = 1; i < anchors.size(); ++i) {
+    const Transform* entry = anchors[i].get();
+    if (!entry || entry->childCount() <= 1) continue;
+    if (groups_.size() <= depth) groups_.emplace_back();
+    // Twice what the group holds now, switched-off parts included: room for the other way's
+    // pickups when the gate lays them out.
+    const std::size_t room =
+        2 * entry->gameObject().GetComponentsInChildren<Transform>(true).size();
+    groups_[depth].reserve(room);
+    SceneBehaviour::ReserveTransforms(room);
+    Anchors group;
+    SceneBehaviour::GetTransforms(*entry, group);
+    ReserveGroups(group, depth + 1);
+  }
 }
 
 void SceneManager::BuildItem(Enum::Way way) {

@@ -138,10 +138,11 @@ TEST_F(SceneManagerTest, DestoryItemEmptiesGroupAnchorsAndKeepsPickupsWhole) {
     EXPECT_EQ(p->transform().Find("Looks")->childCount(), 3);
     EXPECT_EQ(p->transform().Find("FX/Spark")->childCount(), 1);
   }
-  for (const Transform* h : ObjectPool::Instance().transform().children())
-    if (h->childCount() > 0)  // the holders of the other keys are made empty with the level
-      EXPECT_TRUE(h->gameObject().name() == "PickupA" || h->gameObject().name() == "PickupB")
-          << h->gameObject().name();
+  for (const Transform* h : ObjectPool::Instance().transform().children()) {
+    if (h->childCount() == 0) continue;  // the other keys' holders, made empty with the level
+    EXPECT_TRUE(h->gameObject().name() == "PickupA" || h->gameObject().name() == "PickupB")
+        << h->gameObject().name();
+  }
 
   Scenes().DestoryItem();
   for (const auto& a : kLessAnchors) EXPECT_EQ(At(a).childCount(), 0) << a;
