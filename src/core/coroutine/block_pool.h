@@ -1,9 +1,10 @@
 #pragma once
 // Recycled memory for the scheduler: routines, their wrappers and the run list's nodes are
-// taken from free lists of two block sizes, and given back there when they end. Once the pool
-// holds as many blocks as the most routines that run at one time need (Reserve does it up
-// front), starting a routine takes nothing from the heap. Anything bigger than a huge block
-// goes to the heap as usual. The free blocks are kept for the rest of the process.
+// taken from free lists of a few block sizes, and given back there when they end (the message
+// bus's listener chains use it too). Once the pool holds as many blocks as the most routines
+// that run at one time need (Reserve does it up front), starting a routine takes nothing from
+// the heap. Anything bigger than a huge block goes to the heap as usual. The free blocks are
+// kept for the rest of the process.
 
 #include <cstddef>
 #include <new>
