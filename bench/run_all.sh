@@ -27,6 +27,23 @@ for program in "${programs[@]}"; do
   fi
 done
 
+# The walk of L5 at 1080x1920 once more with four cores kept busy (stress-ng, when installed):
+# the machine idle above, loaded here, both in the closing table.
+if [[ -x "$build/bench/render_bench" ]]; then
+  echo "== render_bench, 1080x1920 walk under stress-ng --cpu 4"
+  if command -v stress-ng >/dev/null; then
+    stress-ng --cpu 4 --quiet --timeout 900 &
+    stress=$!
+    "$build/bench/render_bench" --benchmark_filter='GameFrame/WalkL5/1080/1920' \
+      --benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_color=false \
+      | tee "$results/render_loaded.txt" || failed+=(render_loaded)
+    kill "$stress" 2>/dev/null
+    wait "$stress" 2>/dev/null
+  else
+    echo "bench: stress-ng is not installed (apt-get install stress-ng); the loaded run is left out"
+  fi
+fi
+
 echo "== frame_bench"
 "$build/bench/frame_bench" --repeat 3 | tee "$results/frame_bench.txt" || failed+=(frame_bench)
 
@@ -42,6 +59,8 @@ for program in "${programs[@]}"; do
   name=$(basename "$program")
   grep -E "_median " "$results/$name.txt" | sed -e "s/^/$name  /" -e "s/_median / /"
 done
+[[ -f "$results/render_loaded.txt" ]] &&
+  grep -E "_median " "$results/render_loaded.txt" | sed -e "s/^/render_bench under stress-ng --cpu 4  /" -e "s/_median / /"
 [[ -f "$results/frame_bench.txt" ]] && grep -E "^ +(whole session|walk) " "$results/frame_bench.txt"
 [[ -f "$results/frame_bench.txt" ]] && grep -iE "stress|allocations|frames? (laying|starts)|every other frame" "$results/frame_bench.txt"
 [[ -f "$results/startup.txt" ]] && grep -vE "^(#|$)" "$results/startup.txt" | tail -6

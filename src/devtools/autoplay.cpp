@@ -53,6 +53,9 @@ constexpr int kLanes = 17;
 constexpr float kTrackCell = 16.0f;
 constexpr float kTrackReach = 2.0f * kLookAhead;
 constexpr float kLookBand = 4.0f;
+// Items the bot's lists hold before they grow: several times the largest real level's, so
+// that listing a new level, in the frame after its lay-out, takes nothing from the heap.
+constexpr std::size_t kTrackRoom = 4096;
 
 std::int32_t CellOf(float coordinate) {
   return static_cast<std::int32_t>(std::floor(coordinate / kTrackCell));
@@ -112,6 +115,11 @@ Autoplay::Autoplay(AutoplayOptions options) : options_(options), random_(options
   options_.hold = std::clamp(options_.hold, 0.0f, 1.0f);
   // A fixed style shows from the first window on; a random one is drawn at each new level.
   if (options_.style != AutoplayStyle::Random) levelStyle_ = runStyle_ = options_.style;
+  track_.reserve(kTrackRoom);
+  shown_.reserve(kTrackRoom);
+  listed_.reserve(kTrackRoom);
+  trackCells_.reserve(kTrackRoom);
+  nearby_.reserve(kTrackRoom);
 }
 
 void Autoplay::Sample(InputState& state) {

@@ -50,6 +50,9 @@ void CameraCtrl::OnCreate() {
                        MsgDeletege(this, &CameraCtrl::ClosePostProcessing));
 
   if (GameObject* look = PostProcessing.get()) look->SetActive(false);
+  // The camera joins the runner at the finish: room for it among the runner's children now.
+  if (Transform* runner = player.get())
+    runner->ReserveChildren(static_cast<std::size_t>(runner->childCount()) + 1);
   const Transform& idle = IdlePoint.Require();
   transform().SetPositionAndRotation(idle.position(), idle.rotation());
 }

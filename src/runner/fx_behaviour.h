@@ -15,6 +15,8 @@ class FXBehaviour final : public Platform::Component {
   QUORVEL_COMPONENT(FXBehaviour)
 
  public:
+  // Room for an effect's systems, so that tinting one allocates nothing in play.
+  FXBehaviour() { systems_.reserve(32); }
   enum Effect { Door = 0, Item = 1, Level = 2, Water = 3 };
 
   std::vector<Platform::Ref<Platform::ParticleSystem>> FXs;

@@ -53,6 +53,7 @@ void LevelBehaviour::Init() {
 
   Grow(Maos, 0);
   Indexs.clear();
+  Indexs.reserve(Maos.size());  // each piece is listed at most once
   TransformationLin(0);
 }
 

@@ -47,6 +47,7 @@ void SoundCtrl::OnStart() {
   bus.RegisterListener(PlayState::Fail, MsgDeletege(this, &SoundCtrl::Fail));
   music_ = Engine::Current().Get<AudioSystem>().Play(
       sounds.music, {.volume = musicVolume, .pitch = 1, .delay = 0, .loop = true});
+  RunnerStage();  // finds the runner now, not at the first pickup in play
 }
 
 void SoundCtrl::OnDestroy() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/coroutine/block_pool.h"
 #include "core/coroutine/coroutine_manager.h"
 #include "core/coroutine/delayed_call.h"
 #include "core/extend.h"
@@ -49,7 +50,9 @@ constexpr float kRewardDelaySeconds = 3.0f;
 class CreateCoinRoutine final : public Coroutine::Routine {
  public:
   CreateCoinRoutine(Ref<Transform> from, Ref<Transform> to, Ref<GameObject> coin, int count)
-      : from_(from), to_(to), coin_(coin), count_(count) {}
+      : from_(from), to_(to), coin_(coin), count_(count) {
+    coins_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  }
 
  protected:
   bool MoveNext() override {
@@ -132,8 +135,13 @@ void GloblePanel::Awake() {
   Coin2D = &coin;
   // Parked now, so that no coin touched in play copies one.
   Manager::ObjectPool::Instance().Reserve(coin, kMaxFlyingCoins + kWalkCoinsInFlight);
-  // And their routines' memory, so a coin touched starts one without the heap.
+  // And their routines' memory, so a coin touched starts one without the heap, with the
+  // list of a banking's coins; and the room for them all at the point they are born.
   Coroutine::CoroutineManager::Reserve(kWalkCoinsInFlight);
+  static_assert(kMaxFlyingCoins * sizeof(Ref<Transform>) <= Coroutine::BlockPool::kHugeBytes);
+  Coroutine::BlockPool::Reserve(0, 0, 2);
+  CreateCoinPoint->ReserveChildren(static_cast<std::size_t>(CreateCoinPoint->childCount()) +
+                                   kMaxFlyingCoins + kWalkCoinsInFlight);
 
   RewardGroup().SetActive(false);
 

@@ -3,6 +3,7 @@
 // run is judged a pass in its level instance (message 7 AfterEnd), then stops listening.
 
 #include "core/message/msg.h"
+#include "core/message/msg_deletege.h"
 #include "platform/anim/animator.h"
 #include "platform/scene/component_registry.h"
 
@@ -18,6 +19,9 @@ class DoorBehaviour final : public Platform::Component {
 
  protected:
   void OnCreate() override;
+
+ private:
+  Message::MsgDeletege listener_;
 };
 
 }  // namespace Quorvel::Behaviour

@@ -40,6 +40,7 @@ GameObject* ObjectPool::CreateGameObject(const GameObject& obj) {
   try {
     GameObject& copy = Extend::Instantiate(obj);
     objectPoolDic_[copy.name()] = Queue();
+    NoteCopy(KeyOf(copy.name()), copy);
     return &copy;
   } catch (const std::exception& e) {
     Platform::Log::Error("CreateError[" + key + "] => " +
@@ -80,7 +81,26 @@ void ObjectPool::Reserve(const GameObject& obj, std::size_t idle) {
       if (const GameObject* instance = entry.get(); instance && !instance->activeSelf()) ++waiting;
   for (; waiting < idle; ++waiting) {
     GameObject& copy = Extend::Instantiate(obj);
+    NoteCopy(KeyOf(copy.name()), copy);
     DestoryGameObject(copy);
+  }
+}
+
+void ObjectPool::NoteCopy(std::string_view key, GameObject& copy) {
+  auto found = copies_.find(key);
+  if (found == copies_.end()) found = copies_.try_emplace(std::string(key)).first;
+  found->second.emplace_back(&copy);
+}
+
+void ObjectPool::ReadyForPlay() {
+  for (auto& [key, made] : copies_) {
+    std::erase_if(made, [](const Platform::Ref<GameObject>& c) { return !c.get(); });
+    if (made.empty()) continue;
+    auto found = objectPoolDic_.find(key);
+    if (found == objectPoolDic_.end()) found = objectPoolDic_.try_emplace(key).first;
+    // Room for every instance alive, and for the dead ones still queued (they leave when reached).
+    found->second.reserve(made.size() + found->second.size());
+    HolderFor(key).ReserveChildren(made.size());
   }
 }
 

@@ -8,14 +8,15 @@
 // to the first "(" (the whole name without one). Copies are named exactly like their
 // template, so a template whose name has no "(" gets its own copies back.
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/mono_singleton.h"
 #include "platform/scene/component_registry.h"
+#include "world/ring_queue.h"
 
 namespace Quorvel::Manager {
 
@@ -23,7 +24,7 @@ class ObjectPool final : public MonoSingleton<ObjectPool> {
   QUORVEL_COMPONENT(ObjectPool)
 
  public:
-  using Queue = std::deque<Platform::Ref<Platform::GameObject>>;
+  using Queue = RingQueue<Platform::Ref<Platform::GameObject>>;
   // Looked up by string_view as well, so parking an instance makes no key string.
   struct KeyHash {
     using is_transparent = void;
@@ -51,6 +52,10 @@ class ObjectPool final : public MonoSingleton<ObjectPool> {
   // Makes parked copies of `obj` until at least `idle` of its instances wait switched off,
   // so that a later lay-out takes them instead of copying in play.
   void Reserve(const Platform::GameObject& obj, std::size_t idle);
+  // Makes every key's holder and the room, in its queue and under its holder, for all of its
+  // instances alive, so that parking any of them in play allocates nothing. Call once the
+  // copies of a lay-out are made.
+  void ReadyForPlay();
 
   // The key an instance parks under.
   static std::string_view KeyOf(std::string_view instanceName);
@@ -60,7 +65,13 @@ class ObjectPool final : public MonoSingleton<ObjectPool> {
  private:
   Platform::Transform& HolderFor(std::string_view key);
 
+  // Made a copy of under `key` (its instances, alive or not: ReadyForPlay forgets the dead).
+  void NoteCopy(std::string_view key, Platform::GameObject& copy);
+
   Dictionary objectPoolDic_;
+  std::unordered_map<std::string, std::vector<Platform::Ref<Platform::GameObject>>, KeyHash,
+                     std::equal_to<>>
+      copies_;
 };
 
 }  // namespace Quorvel::Manager

@@ -58,8 +58,14 @@ std::vector<Ref<Transform>> SceneBehaviour::GetTransforms(const Transform& conta
   return out;
 }
 
+namespace {
+thread_local std::vector<Transform*> tFound;  // GetTransforms' kept list
+}  // namespace
+
+void SceneBehaviour::ReserveTransforms(std::size_t count) { tFound.reserve(count); }
+
 void SceneBehaviour::GetTransforms(const Transform& container, std::vector<Ref<Transform>>& out) {
-  thread_local std::vector<Transform*> found;
+  std::vector<Transform*>& found = tFound;
   container.gameObject().GetComponentsInChildren(found);
   out.clear();
   for (Transform* t : found) out.emplace_back(t);

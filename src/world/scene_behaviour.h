@@ -40,6 +40,9 @@ class SceneBehaviour final : public Platform::Component {
   // The same into `out` (emptied first; its storage is kept).
   static void GetTransforms(const Platform::Transform& container,
                             std::vector<Platform::Ref<Platform::Transform>>& out);
+  // Room for `count` transforms in the list GetTransforms gathers through, so that a later
+  // call over that many allocates nothing.
+  static void ReserveTransforms(std::size_t count);
   // Every ObjectBehaviour on the container and its active descendants, same order.
   static std::vector<Platform::Ref<ObjectBehaviour>> GetBehaviours(
       const Platform::Transform& container);

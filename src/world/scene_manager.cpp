@@ -9,9 +9,12 @@
 #include "core/extend.h"
 #include "flow/config.h"
 #include "flow/level_manager.h"
+#include "platform/kernel/engine.h"
 #include "platform/kernel/screen.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline_path.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/mesh_renderer.h"
 #include "world/environment_manager.h"
 #include "world/object_pool.h"
 
@@ -95,6 +98,8 @@ void SceneManager::CreateScene() {
   BuildItem(way);
   BuildItem(CoinPoints, Items.at(0).Require(), false);
   ReserveOtherWay(way);
+  ReadyForPlay(instance);
+  ObjectPool::Instance().ReadyForPlay();
 
   GameObject* runner = gameObject().scene().FindWithTag("Player");
   if (!runner) throw MissingReferenceError("SceneManager: no object is tagged 'Player'");
@@ -106,6 +111,37 @@ void SceneManager::CreateScene() {
   if (!path)
     throw MissingReferenceError("SceneManager: level '" + level->name() + "' has no SplinePath");
   follower->SetPath(path);
+}
+
+void SceneManager::ReadyForPlay(GameObject& level) {
+  // The parts switched on in play (the finish of the chosen way) get their volumes now.
+  if (Platform::Engine* engine = Platform::Engine::CurrentOrNull())
+    if (auto* physics = engine->Find<Platform::PhysicsWorld>()) physics->MakeVolumes(level);
+  ReserveGroups(MorePoints, 0);
+  ReserveGroups(LessPoints, 0);
+  // A board touched blinks in a material of its own.
+  for (const char* row : {"FlyGO/FlyMul", "SwimGO/SwimMul"})
+    if (Transform* boards = level.transform().Find(row))
+      for (auto* renderer :
+           boards->gameObject().GetComponentsInChildren<Platform::MeshRenderer>(true))
+        renderer->ReadyOwnMaterial();
+}
+
+void SceneManager::ReserveGroups(const Anchors& anchors, std::size_t depth) {
+  for (std::size_t i = 1; i < anchors.size(); ++i) {
+    const Transform* entry = anchors[i].get();
+    if (!entry || entry->childCount() <= 1) continue;
+    if (groups_.size() <= depth) groups_.emplace_back();
+    // Twice what the group holds now, switched-off parts included: room for the other way's
+    // pickups when the gate lays them out.
+    const std::size_t room =
+        2 * entry->gameObject().GetComponentsInChildren<Transform>(true).size();
+    groups_[depth].reserve(room);
+    SceneBehaviour::ReserveTransforms(room);
+    Anchors group;
+    SceneBehaviour::GetTransforms(*entry, group);
+    ReserveGroups(group, depth + 1);
+  }
 }
 
 void SceneManager::BuildItem(Enum::Way way) {

@@ -77,6 +77,11 @@ class SceneManager final : public MonoSingleton<SceneManager> {
  private:
   // Parks enough copies of each pickup for a lay-out of the other way to take from the pool.
   void ReserveOtherWay(Enum::Way laidOut);
+  // Makes now what the level would otherwise make in play: the volumes of its parts switched
+  // on later, the boards' own materials.
+  void ReadyForPlay(Platform::GameObject& level);
+  // Sizes the kept lists DestoryItem parks nested anchor groups with, as it would walk them.
+  void ReserveGroups(const Anchors& anchors, std::size_t depth);
   std::size_t placedMore_ = 0, placedLess_ = 0;  // by the last BuildItem(way)
   // Lists kept between lay-outs so that parking and laying out allocate nothing once warm:
   // one per depth of nested anchor groups (a deque: deeper ones never move shallower ones).

@@ -186,6 +186,23 @@ TEST_F(SchedulerTest, AnEndedRoutineGivesItsMemoryBackForTheNext) {
   }
 }
 
+// A list a routine keeps up to the huge block's size comes from the reserve and goes back.
+TEST_F(SchedulerTest, AHugeBlockIsTakenFromTheReserveAndGivenBack) {
+  BlockPool::Reserve(0, 0, 1);
+  const std::size_t huge = BlockPool::FreeHuge();
+  ASSERT_GE(huge, 1u);
+  for (const std::size_t bytes : {BlockPool::kLargeBytes + 1, BlockPool::kHugeBytes}) {
+    void* block = BlockPool::Take(bytes);
+    EXPECT_EQ(BlockPool::FreeHuge(), huge - 1) << bytes;
+    BlockPool::Give(block, bytes);
+    EXPECT_EQ(BlockPool::FreeHuge(), huge) << bytes;
+  }
+  void* beyond = BlockPool::Take(BlockPool::kHugeBytes + 1);  // the heap's, as before
+  EXPECT_EQ(BlockPool::FreeHuge(), huge);
+  BlockPool::Give(beyond, BlockPool::kHugeBytes + 1);
+  EXPECT_EQ(BlockPool::FreeHuge(), huge);
+}
+
 TEST_F(SchedulerTest, AStepThatRaisesSkipsTheRestOfThePassAndCountsAsEnded) {
   int behindSteps = 0;
   int raisingSteps = 0;

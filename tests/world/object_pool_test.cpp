@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/extend.h"
 #include "platform/log/log.h"
 #include "platform/scene/component_registry.h"
@@ -79,6 +81,36 @@ TEST_F(ObjectPoolTest, ACopyIsParkedUnderItsHolderAndTakenBackWithoutANewCopy) {
   // A second park reuses the holder.
   pool->DestoryGameObject(*second);
   EXPECT_EQ(pool->transform().childCount(), 1);
+}
+
+// Once readied, parking every copy in play finds room in the queue and under the holder, and a
+// destroyed copy is no longer counted.
+TEST_F(ObjectPoolTest, ReadyForPlayMakesRoomToParkEveryLiveCopy) {
+  GameObject& coin = Template("Coin");
+  std::vector<GameObject*> copies;
+  for (int i = 0; i < 6; ++i) copies.push_back(pool->CreateGameObject(coin));
+  pool->Reserve(coin, 3);  // three more, parked at once
+  Extend::Destory(*copies.back(), 0);
+  copies.pop_back();
+  engine().StepFixed();
+
+  pool->ReadyForPlay();
+  Platform::Transform* holder = pool->transform().Find("Coin");
+  ASSERT_NE(holder, nullptr);  // made before anything of the key is parked in play
+  const std::size_t room = holder->children().capacity();
+  const std::size_t queueRoom = pool->ObjectPoolDic().at("Coin").capacity();
+  EXPECT_GE(room, 8u);
+  EXPECT_GE(queueRoom, 8u);
+  for (GameObject* c : copies) pool->DestoryGameObject(*c);
+  EXPECT_EQ(Queued("Coin"), 8u);
+  EXPECT_EQ(holder->childCount(), 8);
+  EXPECT_EQ(holder->children().capacity(), room);
+  EXPECT_EQ(pool->ObjectPoolDic().at("Coin").capacity(), queueRoom);
+  const std::size_t objects = scene().objectCount();
+  GameObject* taken = pool->CreateGameObject(coin);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->transform().parent(), holder);  // handed back where it waited
+  EXPECT_EQ(scene().objectCount(), objects);
 }
 
 // A parked copy is out of play: an endless tween on one of its parts must not spin on in the

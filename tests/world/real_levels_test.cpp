@@ -94,8 +94,10 @@ TEST_F(RealLevelsTest, EveryLevelIsBuiltAndLaidOutForBothWays) {
           EXPECT_EQ(child->gameObject().GetComponent<ObjectBehaviour>(), nullptr)
               << entry.gameObject().name() << " still holds " << child->gameObject().name();
       }
-    // Only whole pickups were parked (and the top panel's coin icons, parked as it starts).
+    // Only whole pickups were parked (and the top panel's coin icons, parked as it starts);
+    // the holders of other keys, made as the level loads, hold nothing.
     for (const Transform* holder : ObjectPool::Instance().transform().children()) {
+      if (holder->childCount() == 0) continue;
       const std::string& key = holder->gameObject().name();
       EXPECT_TRUE(key == swimItem || key == flyItem || key == "Coin2D") << key;
     }

@@ -99,16 +99,16 @@ TEST_F(SceneManagerTest, BuildItemPutsEachWaysSlotsOnMoreAndLessAndTogglesWater)
 }
 
 TEST_F(SceneManagerTest, ASecondLayoutTakesTheSameInstancesBack) {
-  // The level's load parked what a lay-out of the other way needs beyond what is in play: no
-  // lay-out of either way makes a copy (only the second pickup's holder is new).
+  // The level's load parked what a lay-out of the other way needs beyond what is in play, and
+  // made every holder: no lay-out of either way makes an object.
   const auto coins = Placed(kCoinAnchors);
   const std::size_t objects = scene().objectCount();
   const Way other = Data::Config::DefaultWay() == Way::Fly ? Way::Swim : Way::Fly;
   Scenes().BuildItem(other);
-  EXPECT_EQ(scene().objectCount(), objects + 1);
+  EXPECT_EQ(scene().objectCount(), objects);
   Scenes().BuildItem(Data::Config::DefaultWay());
   const std::size_t warmed = scene().objectCount();
-  EXPECT_EQ(warmed, objects + 1);
+  EXPECT_EQ(warmed, objects);
   const std::size_t live = Platform::Object::LiveCount();
   for (Way way : {Way::Fly, Way::Fly, Way::Swim, Way::Swim, Way::Fly}) {
     Scenes().BuildItem(way);
@@ -138,9 +138,11 @@ TEST_F(SceneManagerTest, DestoryItemEmptiesGroupAnchorsAndKeepsPickupsWhole) {
     EXPECT_EQ(p->transform().Find("Looks")->childCount(), 3);
     EXPECT_EQ(p->transform().Find("FX/Spark")->childCount(), 1);
   }
-  for (const Transform* h : ObjectPool::Instance().transform().children())
+  for (const Transform* h : ObjectPool::Instance().transform().children()) {
+    if (h->childCount() == 0) continue;  // the other keys' holders, made empty with the level
     EXPECT_TRUE(h->gameObject().name() == "PickupA" || h->gameObject().name() == "PickupB")
         << h->gameObject().name();
+  }
 
   Scenes().DestoryItem();
   for (const auto& a : kLessAnchors) EXPECT_EQ(At(a).childCount(), 0) << a;

@@ -32,6 +32,7 @@ constinit std::mutex
     gLock;  // routines are the game thread's, but tests may start engines elsewhere
 constinit FreeList gSmall;
 constinit FreeList gLarge;
+constinit FreeList gHuge;
 
 FreeList* ListFor(std::size_t bytes, std::size_t& blockBytes) {
   if (bytes <= BlockPool::kSmallBytes) {
@@ -41,6 +42,10 @@ FreeList* ListFor(std::size_t bytes, std::size_t& blockBytes) {
   if (bytes <= BlockPool::kLargeBytes) {
     blockBytes = BlockPool::kLargeBytes;
     return &gLarge;
+  }
+  if (bytes <= BlockPool::kHugeBytes) {
+    blockBytes = BlockPool::kHugeBytes;
+    return &gHuge;
   }
   blockBytes = bytes;
   return nullptr;
@@ -70,7 +75,7 @@ void BlockPool::Give(void* block, std::size_t bytes) noexcept {
   list->Push(block);
 }
 
-void BlockPool::Reserve(std::size_t small, std::size_t large) {
+void BlockPool::Reserve(std::size_t small, std::size_t large, std::size_t huge) {
   const auto fill = [](FreeList& list, std::size_t want, std::size_t blockBytes) {
     while (true) {
       {
@@ -84,6 +89,7 @@ void BlockPool::Reserve(std::size_t small, std::size_t large) {
   };
   fill(gSmall, small, kSmallBytes);
   fill(gLarge, large, kLargeBytes);
+  fill(gHuge, huge, kHugeBytes);
 }
 
 std::size_t BlockPool::FreeSmall() {
@@ -94,6 +100,11 @@ std::size_t BlockPool::FreeSmall() {
 std::size_t BlockPool::FreeLarge() {
   std::lock_guard lock(gLock);
   return gLarge.count;
+}
+
+std::size_t BlockPool::FreeHuge() {
+  std::lock_guard lock(gLock);
+  return gHuge.count;
 }
 
 }  // namespace Quorvel::Coroutine

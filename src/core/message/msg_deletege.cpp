@@ -17,13 +17,20 @@ MsgDeletege::MsgDeletege(Function function) {
   *this = MsgDeletege(std::move(c));
 }
 
-MsgDeletege::MsgDeletege(Callable callable)
-    : chain_(std::make_shared<const Chain>(Chain{std::move(callable)})) {}
+std::shared_ptr<MsgDeletege::Chain> MsgDeletege::NewChain() {
+  return std::allocate_shared<Chain>(Coroutine::PoolAllocator<Chain>());
+}
+
+MsgDeletege::MsgDeletege(Callable callable) {
+  std::shared_ptr<Chain> chain = NewChain();
+  chain->push_back(std::move(callable));
+  chain_ = std::move(chain);
+}
 
 MsgDeletege operator+(const MsgDeletege& a, const MsgDeletege& b) {
   if (b.IsEmpty()) return a;
   if (a.IsEmpty()) return b;
-  auto joined = std::make_shared<MsgDeletege::Chain>();
+  auto joined = MsgDeletege::NewChain();
   joined->reserve(a.Count() + b.Count());
   joined->insert(joined->end(), a.chain_->begin(), a.chain_->end());
   joined->insert(joined->end(), b.chain_->begin(), b.chain_->end());
@@ -40,7 +47,7 @@ MsgDeletege operator-(const MsgDeletege& a, const MsgDeletege& b) {
   const auto found = std::find_end(from.begin(), from.end(), run.begin(), run.end(), same);
   if (found == from.end()) return a;
   if (from.size() == run.size()) return MsgDeletege();
-  auto rest = std::make_shared<MsgDeletege::Chain>();
+  auto rest = MsgDeletege::NewChain();
   rest->reserve(from.size() - run.size());
   rest->insert(rest->end(), from.begin(), found);
   rest->insert(rest->end(), found + static_cast<std::ptrdiff_t>(run.size()), from.end());

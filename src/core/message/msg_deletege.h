@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/coroutine/block_pool.h"
 #include "core/message/msg.h"
 #include "platform/scene/object.h"
 
@@ -80,7 +81,10 @@ class MsgDeletege {
              std::memcmp(method, o.method, sizeof method) == 0;
     }
   };
-  using Chain = std::vector<Callable>;
+  // Chains come from the block pool: one replaced in play (a listener taking itself out)
+  // takes the blocks the chains replaced before it gave back, not the heap's.
+  using Chain = std::vector<Callable, Coroutine::PoolAllocator<Callable>>;
+  static std::shared_ptr<Chain> NewChain();
 
   explicit MsgDeletege(Callable callable);
   explicit MsgDeletege(std::shared_ptr<const Chain> chain) : chain_(std::move(chain)) {}

@@ -40,6 +40,9 @@ bool Animator::SteppedIn(bool framesShown) const {
 void Animator::Reset() {
   values_.assign(controller_ ? controller_->parameters.size() : 0, 0);
   bound_.clear();
+  // Room for the largest clip, so that entering a state in play binds without growing.
+  if (controller_)
+    for (const AnimationClip& clip : controller_->clips) bound_.reserve(clip.curves.size());
   state_ = -1;
   if (controller_) EnterState(controller_->defaultState);
 }

@@ -80,6 +80,25 @@ std::string AssetStore::DisplayName(std::string_view assetPath) const {
   return (canonicalRoot_.filename() / fs::path(std::string(assetPath))).generic_string();
 }
 
+fs::path AssetStore::Canonical(const fs::path& file, std::error_code& ec) const {
+  // The root is canonical and the path below it has no '.', '..' or empty segments: unless a
+  // segment is a link, the path is its own canonical form. Looking at the few segments below
+  // the root is far cheaper than canonicalising the whole path, which the loads do often.
+  auto below = file.begin();
+  for (auto r = canonicalRoot_.begin(); r != canonicalRoot_.end(); ++r, ++below)
+    if (below == file.end() || *below != *r) return fs::weakly_canonical(file, ec);
+  fs::path walked = canonicalRoot_;
+  for (; below != file.end(); ++below) {
+    if (below->empty() || *below == "." || *below == "..") return fs::weakly_canonical(file, ec);
+    walked /= *below;
+    const fs::file_status status = fs::symlink_status(walked, ec);
+    if (status.type() == fs::file_type::not_found) break;  // nothing further can be a link
+    if (ec || fs::is_symlink(status)) return fs::weakly_canonical(file, ec);
+  }
+  ec.clear();
+  return file;
+}
+
 fs::path AssetStore::Resolve(std::string_view assetPath, std::string_view extension) const {
   const std::string shown(assetPath);
   auto refuse = [&](const std::string& why) -> fs::path {
@@ -100,7 +119,7 @@ fs::path AssetStore::Resolve(std::string_view assetPath, std::string_view extens
   }
   fs::path file = canonicalRoot_ / fs::path(shown + std::string(extension));
   std::error_code ec;
-  const fs::path real = fs::weakly_canonical(file, ec);
+  const fs::path real = Canonical(file, ec);
   if (ec) refuse("it cannot be resolved");
   // Through a link the file may still lie elsewhere.
   auto [rootEnd, realIt] =

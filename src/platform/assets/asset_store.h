@@ -89,6 +89,8 @@ class AssetStore {
 
   // How errors name a file: the asset folder's name and the path inside it.
   std::string DisplayName(const std::filesystem::path& file) const;
+  // fs::weakly_canonical(file), quicker for a file below the root.
+  std::filesystem::path Canonical(const std::filesystem::path& file, std::error_code& ec) const;
   std::string DisplayName(std::string_view assetPath) const;
 
  private:

@@ -19,6 +19,7 @@ constexpr float kGravity = 9.81f;
 // The systems a Play or Stop reaches; kept so that playing an effect allocates nothing.
 thread_local std::vector<ParticleSystem*> tReached;
 constexpr std::size_t kBurstsReserved = 4;
+constexpr std::size_t kReachedReserved = 32;
 }  // namespace
 
 void ParticleSystem::Fields(FieldVisitor& v) {
@@ -36,7 +37,11 @@ void ParticleSystem::Fields(FieldVisitor& v) {
 }
 
 // Room for a headless play's bursts, made with the system (a level's lay-out) rather than in
-// the frame that first plays it.
+// the frame that first plays it, or that first switches on a part made switched off.
+ParticleSystem::ParticleSystem() {
+  bursts_.reserve(kBurstsReserved);
+  if (tReached.capacity() < kReachedReserved) tReached.reserve(kReachedReserved);
+}
 void ParticleSystem::OnCreate() { bursts_.reserve(kBurstsReserved); }
 
 void ParticleSystem::OnStart() {

@@ -40,6 +40,7 @@ class ParticleSystem final : public Component {
   QUORVEL_COMPONENT(ParticleSystem)
 
  public:
+  ParticleSystem();
   const glm::vec4& startColor() const { return startColor_; }
   void SetStartColor(const glm::vec4& color) { startColor_ = color; }
 

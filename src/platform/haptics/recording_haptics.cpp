@@ -6,7 +6,8 @@ namespace Quorvel::Platform {
 
 void RecordingHaptics::Record(Entry entry) {
   if (!failure.empty()) throw std::runtime_error(failure);
-  if (entries_.size() == kMaxEntries) entries_.pop_front();
+  // Requests are few (a pickup's, a tap's): moving the rest up when full costs little.
+  if (entries_.size() == kMaxEntries) entries_.erase(entries_.begin());
   entries_.push_back(entry);
 }
 

@@ -3,9 +3,9 @@
 // kMaxEntries requests), for headless runs and tests. It can be told to fail, to exercise the
 // callers' error paths, and to report a given device model.
 
-#include <deque>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/haptics/haptics_backend.h"
 
@@ -21,12 +21,15 @@ class RecordingHaptics final : public HapticsBackend {
     float intensity = 0, sharpness = 0, duration = 0;
   };
 
+  // The room for every entry kept is made here, so that recording in play allocates nothing.
+  RecordingHaptics() { entries_.reserve(kMaxEntries); }
+
   void Pulse(HapticPulse pulse) override;
   void StartContinuous(float intensity, float sharpness, float duration) override;
   void StopContinuous() override;
   std::string DeviceModel() const override { return deviceModel; }
 
-  const std::deque<Entry>& entries() const { return entries_; }
+  const std::vector<Entry>& entries() const { return entries_; }
   std::size_t PulseCount(HapticPulse pulse) const;
   void Clear() { entries_.clear(); }
 
@@ -36,7 +39,7 @@ class RecordingHaptics final : public HapticsBackend {
 
  private:
   void Record(Entry entry);
-  std::deque<Entry> entries_;
+  std::vector<Entry> entries_;  // oldest first
 };
 
 }  // namespace Quorvel::Platform

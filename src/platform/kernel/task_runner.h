@@ -15,6 +15,9 @@ class TaskRunner {
  public:
   using Step = std::function<bool()>;  // true: run again next frame
 
+  // Room for the few tasks that run at once, so that starting one in play allocates nothing.
+  TaskRunner() { tasks_.reserve(16); }
+
   // Returns an id for Stop. The first step runs in the next task pass.
   std::uint32_t Start(Component& owner, Step step);
   void Stop(std::uint32_t id);

@@ -22,6 +22,16 @@ constexpr int kRebuildBottomUpThreshold = 16;
 constexpr int kRebuildShare = 4;
 constexpr std::uint32_t kNone = UINT32_MAX;
 
+// Bullet's pools of contact manifolds and pair algorithms: only the runner's few volumes make
+// pairs (static volumes never meet each other), so a few hundred are plenty. Bullet's default
+// of 4096 each costs megabytes written at start; past the pool it takes memory as it goes.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
@@ -168,6 +178,7 @@ class BulletPhysics final : public PhysicsBackend {
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&sameBodyFilter_);
     contacts_.reserve(256);
     order_.reserve(256);
+    bodies_.reserve(64);
   }
 
   std::unique_ptr<PhysicsVolume> MakeVolume(Collider& collider) override {
@@ -405,7 +416,7 @@ class BulletPhysics final : public PhysicsBackend {
 
   // Declared last so that the world goes first.
   SameBodyFilter sameBodyFilter_;
-  btDefaultCollisionConfiguration config_;
+  btDefaultCollisionConfiguration config_{PoolSizes()};
   btCollisionDispatcher dispatcher_{&config_};
   btDbvtBroadphase broadphase_;
   CollisionWorld world_{&dispatcher_, &broadphase_, &config_};

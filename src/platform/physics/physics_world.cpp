@@ -80,6 +80,9 @@ struct PhysicsWorld::Impl {
   Impl(Engine& e, std::unique_ptr<PhysicsBackend> b) : engine(e), backend(std::move(b)) {
     entries.reserve(1024);
     moved.reserve(256);
+    previous.reserve(256);
+    current.reserve(256);
+    events.reserve(256);
   }
 
   ~Impl() {
@@ -337,6 +340,11 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
 }
 
 void PhysicsWorld::OptimizeBroadphase() { impl_->backend->OptimizeBroadphase(); }
+
+void PhysicsWorld::MakeVolumes(GameObject& root) {
+  for (Collider* c : root.GetComponentsInChildren<Collider>(true))
+    if (!c->volume_) c->volume_ = impl_->backend->MakeVolume(*c);
+}
 
 PhysicsBackend& PhysicsWorld::backend() { return *impl_->backend; }
 

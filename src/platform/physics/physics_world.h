@@ -53,6 +53,11 @@ class PhysicsWorld final : public EngineSystem {
   // batch and its tree is rebalanced now, not in the steps that follow.
   void OptimizeBroadphase();
 
+  // Makes the volumes of every collider under `root`, switched off ones included, that has
+  // none yet, so that switching them on later in play only inserts them. A volume joins the
+  // world only when its collider is switched on, as before.
+  void MakeVolumes(GameObject& root);
+
   std::size_t colliderCount() const;
   std::size_t bodyCount() const;
 

@@ -35,6 +35,22 @@ std::shared_ptr<Material> Material::Clone() const {
   return copy;
 }
 
+void Material::BecomeCopyOf(const Material& source) {
+  if (&source == this) return;
+  shader_ = source.shader_;
+  properties_ = source.properties_;
+  ++version_;
+  constexpr std::string_view kInstance = " (Instance)";
+  const std::string& from = source.assetPath();
+  const std::string& named = assetPath();
+  if (from.empty()) {
+    if (!named.empty()) SetAssetPath({});
+  } else if (named.size() != from.size() + kInstance.size() || !named.starts_with(from) ||
+             !named.ends_with(kInstance)) {
+    SetAssetPath(from + std::string(kInstance));
+  }
+}
+
 std::string Material::DisplayName() const {
   return assetPath().empty() ? std::string("(material made in code)") : assetPath();
 }

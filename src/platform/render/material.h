@@ -49,6 +49,9 @@ class Material final : public Asset {
 
   // A new material with the same shader and property values ("<path> (Instance)" names it).
   std::shared_ptr<Material> Clone() const;
+  // Makes this material what Clone() of `source` would be, in place: with room enough (this
+  // was cloned from a material of the same properties) nothing is allocated.
+  void BecomeCopyOf(const Material& source);
 
   // Typed access by name. Reading a property the material lacks, or one of another kind,
   // throws std::out_of_range naming the material and the property. Setting one it lacks adds

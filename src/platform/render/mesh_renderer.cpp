@@ -16,10 +16,19 @@ const std::shared_ptr<Material>& Renderer::material() {
   if (!material_)
     throw MissingReferenceError("renderer of '" + gameObject().name() + "' has no material");
   if (!ownCopy_) {
-    material_ = material_->Clone();
+    if (spare_) {
+      spare_->BecomeCopyOf(*material_);
+      material_ = std::move(spare_);
+    } else {
+      material_ = material_->Clone();
+    }
     ownCopy_ = true;
   }
   return material_;
+}
+
+void Renderer::ReadyOwnMaterial() {
+  if (!ownCopy_ && material_ && !spare_) spare_ = material_->Clone();
 }
 
 std::optional<MeshKind> Renderer::meshKindIfKnown() const {

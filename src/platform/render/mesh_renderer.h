@@ -36,6 +36,10 @@ class Renderer : public Component {
   // MissingReferenceError naming the object when the renderer has no material.
   const std::shared_ptr<Material>& material();
   bool hasOwnMaterial() const { return ownCopy_; }
+  // Makes room now for the own copy material() would make later (nothing else changes: the
+  // renderer keeps drawing with the shared material), so that the first material() in play
+  // copies into it without allocating.
+  void ReadyOwnMaterial();
 
   // The mesh kind; throws std::invalid_argument naming the object for an unknown name.
   MeshKind meshKind() const;
@@ -75,6 +79,7 @@ class Renderer : public Component {
   std::size_t renderSlot_ = SIZE_MAX;  // index in the render system's list (it keeps it)
   std::string mesh_ = "Cube";
   std::shared_ptr<Material> material_;
+  std::shared_ptr<Material> spare_;  // room for the own copy (ReadyOwnMaterial)
   glm::vec3 boundsSize_{0.0f};
   bool ownCopy_ = false;
   StepPose stepPose_;

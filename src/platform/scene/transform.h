@@ -61,6 +61,8 @@ class Transform final : public Component {
   // Throws std::out_of_range naming the object for a bad index.
   Transform& GetChild(int index) const;
   const std::vector<Transform*>& children() const { return children_; }
+  // Room for `count` children in all, so that parenting up to that many allocates nothing.
+  void ReserveChildren(std::size_t count) { children_.reserve(count); }
   // "a/b/c" over direct children by name, inactive ones included; nullptr when absent.
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform& ancestor) const;

@@ -258,6 +258,14 @@ TEST_F(PrefabReaderTest, PathsThatLeaveTheAssetFolderAreRefused) {
     EXPECT_THROW(assets().LoadPrefab(p), AssetError) << p;
     EXPECT_THROW(assets().LoadAsset(p), AssetError) << p;
   }
+  // A link that stays inside the folder is followed to where it leads.
+  std::filesystem::create_directory(root.path() / "assets" / "Real");
+  std::filesystem::create_directory_symlink(root.path() / "assets" / "Real",
+                                            root.path() / "assets" / "Alias");
+  EXPECT_EQ(assets().Resolve("Alias/x", ".json"),
+            std::filesystem::weakly_canonical(root.path() / "assets" / "Real" / "x.json"));
+  EXPECT_EQ(assets().Resolve("Real/y/z", ".png"),
+            std::filesystem::weakly_canonical(root.path() / "assets" / "Real" / "y" / "z.png"));
 }
 
 }  // namespace

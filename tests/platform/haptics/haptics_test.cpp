@@ -28,6 +28,21 @@ TEST_F(HapticsTest, EveryKindIsRecordedByIndex) {
   EXPECT_STREQ(HapticPulseName(HapticPulse::RigidImpact), "RigidImpact");
 }
 
+// Past its limit the record keeps the most recent requests, oldest first, in the room it made
+// at the start.
+TEST_F(HapticsTest, TheRecordKeepsTheLatestRequestsInItsOwnRoom) {
+  const std::size_t room = recording().entries().capacity();
+  ASSERT_GE(room, RecordingHaptics::kMaxEntries);
+  const std::size_t total = RecordingHaptics::kMaxEntries + 37;
+  for (std::size_t i = 0; i < total; ++i)
+    haptics().StartContinuous(0.5f, 0.5f, static_cast<float>(i));
+  const auto& kept = recording().entries();
+  ASSERT_EQ(kept.size(), RecordingHaptics::kMaxEntries);
+  EXPECT_EQ(kept.front().duration, 37.0f);
+  EXPECT_EQ(kept.back().duration, static_cast<float>(total - 1));
+  EXPECT_EQ(kept.capacity(), room);
+}
+
 TEST_F(HapticsTest, ContinuousVibrationIsClampedAndStops) {
   haptics().StartContinuous(1.5f, 0.3f, -1.0f);
   haptics().StopContinuous();

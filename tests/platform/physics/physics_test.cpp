@@ -183,6 +183,29 @@ TEST_F(PhysicsTest, DeactivatedCollidersLeaveTheWorldAndRejoinWithANewOverlap) {
 }
 
 // Parks itself on its first trigger entry, as a coin does.
+// Volumes made ahead for a part switched off stay out of the world until it is switched on,
+// and then meet what they overlap as any other.
+TEST_F(PhysicsTest, VolumesMadeAheadJoinOnlyWhenTheirPartIsSwitchedOn) {
+  GameObject& part = GameObject::Create("Finish");
+  GameObject& board = Sphere("Board", {0, 0, 0});
+  board.transform().SetParent(&part.transform());
+  part.SetActive(false);
+  GameObject& mover = Mover({0, 0, 0});
+  engine().StepFixed();
+  const std::size_t joined = world().colliderCount();
+
+  world().MakeVolumes(part);
+  engine().StepFixed();
+  EXPECT_EQ(world().colliderCount(), joined);
+  EXPECT_EQ(Rec(board).triggers, 0);
+
+  part.SetActive(true);
+  engine().StepFixed();
+  EXPECT_EQ(world().colliderCount(), joined + 1);
+  EXPECT_EQ(Rec(board).triggers, 1);
+  EXPECT_EQ(Rec(mover).lastOther, "Board");
+}
+
 class ParkOnEnter final : public Component {
   QUORVEL_COMPONENT(ParkOnEnter)
 

@@ -49,6 +49,38 @@ TEST_F(MaterialTest, SharedMaterialChangesEveryUserOwnCopyOnlyItself) {
   EXPECT_NE(cloned->material(), own);
 }
 
+// Readied, a renderer keeps drawing with the shared material; its own copy, asked for later, is
+// the shared material as it is then, named like a clone, and made into the room readied.
+TEST_F(MaterialTest, AReadiedOwnCopyIsTheSharedMaterialAsItIsWhenAskedFor) {
+  for (const std::string path : {"Materials/Board", ""}) {
+    auto shared = std::make_shared<Material>("Unlit");
+    shared->SetAssetPath(path);
+    shared->SetColor({1, 1, 1, 1});
+    shared->SetFloat("_Glow", 0.5f);
+    auto& r = GameObject::Create("Board").AddComponent<MeshRenderer>();
+    r.SetSharedMaterial(shared);
+    r.ReadyOwnMaterial();
+    EXPECT_EQ(r.sharedMaterial(), shared);
+    EXPECT_FALSE(r.hasOwnMaterial());
+
+    shared->SetColor({0, 1, 0, 1});  // changed after the room was made
+    shared->SetShader("Standard");
+    shared->SetFloat("_Rim", 2.0f);  // one property more than then
+    const std::shared_ptr<Material> own = r.material();
+    const std::shared_ptr<Material> clone = shared->Clone();
+    EXPECT_NE(own, shared);
+    EXPECT_TRUE(r.hasOwnMaterial());
+    EXPECT_EQ(own->color(), glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(own->GetFloat("_Glow"), 0.5f);
+    EXPECT_EQ(own->GetFloat("_Rim"), 2.0f);
+    EXPECT_EQ(own->shader(), "Standard");
+    EXPECT_EQ(own->properties().size(), clone->properties().size());
+    EXPECT_EQ(own->assetPath(), clone->assetPath()) << path;
+    own->SetColor({0, 0, 0, 1});
+    EXPECT_EQ(shared->color(), glm::vec4(0, 1, 0, 1));
+  }
+}
+
 TEST_F(MaterialTest, PropertyKindsAreChecked) {
   Material m("Body");
   m.SetFloat("_ChangeOffset", 0.25f);
