@@ -4,6 +4,8 @@
 set(QUORVEL_WEB_PREFIX "${PROJECT_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
     "Where scripts/web_deps.sh installed the web target's libraries")
 set(_web_inc "${QUORVEL_WEB_PREFIX}/include")
+# The game reports errors as exceptions: Emscripten's catching is off unless asked for.
+add_compile_options(-fexceptions)
 set(_web_lib "${QUORVEL_WEB_PREFIX}/lib")
 if(NOT EXISTS "${_web_lib}/libSDL2.a")
   message(FATAL_ERROR "web: no libraries in ${QUORVEL_WEB_PREFIX}; run scripts/web_deps.sh")

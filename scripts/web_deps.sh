@@ -18,6 +18,8 @@ JOBS=${JOBS:-2}
 # system libraries it lacks (ports that would be downloaded are not used).
 export EM_CACHE="${EM_CACHE:-$BUILD_ROOT/em-cache}"
 export EM_FROZEN_CACHE=
+# Emscripten's JS tools need Debian's node modules (acorn), also under a node from elsewhere.
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
 # Same versions as the desktop build: those of the installed -dev packages when present,
 # otherwise the newest in the source lists.
@@ -25,9 +27,14 @@ installed_version() { dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null || t
 
 need_root() { if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi; }
 
-if ! command -v emcc >/dev/null; then
-  echo "web_deps: installing emscripten"
-  need_root apt-get install -y --no-install-recommends emscripten
+# The compiler, and what unpacking the sources and making SQLite's single source file take.
+missing=()
+command -v emcc >/dev/null || missing+=(emscripten)
+command -v tclsh >/dev/null || missing+=(tcl)
+command -v dpkg-source >/dev/null || missing+=(dpkg-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "web_deps: installing ${missing[*]}"
+  need_root apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 apt_private() {

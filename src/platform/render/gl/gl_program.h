@@ -2,7 +2,7 @@
 // A linked GLSL program with its active uniforms listed once at link time, so materials can
 // be bound by property name without asking the driver each draw.
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/gl_api.h"
 
 #include <glm/glm.hpp>
 #include <string>

@@ -2,7 +2,7 @@
 // GPU copies of meshes and textures, uploaded on first use and again when their version
 // changes; entries unused for a while are freed.
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/gl_api.h"
 
 #include <cstdint>
 #include <memory>
