@@ -1,6 +1,10 @@
 # The web program: quorvel.js, quorvel.wasm and quorvel.data (the assets, at /assets), with
 # the repo's web/ folder (the page) copied beside them into QUORVEL_WEB_OUT.
 set(QUORVEL_WEB_OUT "${PROJECT_BINARY_DIR}/web" CACHE PATH "Where the web build is written")
+set(QUORVEL_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+if(NOT EXISTS ${QUORVEL_WEB_FONT})
+  message(FATAL_ERROR "web: no font at ${QUORVEL_WEB_FONT} (make deps installs fonts-dejavu-core)")
+endif()
 
 # Components register themselves from static initialisers, so every object of the libraries
 # is kept (they come again, in their usual place, further along the link line).
@@ -20,8 +24,11 @@ target_link_options(quorvel PRIVATE
   "-sEXPORTED_FUNCTIONS=['_main','_fflush']"
   # What SDL's Web Audio and event code call in Emscripten's library.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/web_library_funcs.txt"
-  --preload-file "${PROJECT_SOURCE_DIR}/assets@/assets"
-  --exclude-file "*.py")
+  # (SHELL: keeps each flag with its value: CMake folds repeated options into one.)
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
+  "SHELL:--exclude-file *.py"
+  # The font the desktop build takes from the system (fonts-dejavu-core), at the same path.
+  "SHELL:--preload-file ${QUORVEL_WEB_FONT}@${QUORVEL_WEB_FONT}")
 set_property(TARGET quorvel APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/assets")
 
 # The page's own files, copied every build so an edited page is picked up.
