@@ -357,8 +357,7 @@ bool RenderedRun::Frame() {
   s.owed = std::min(s.owed + std::chrono::duration<double>(now - s.last).count(),
                     kMaxStepsPerRender * s.step);
   s.last = now;
-  for (; s.owed >= s.step && !s.over && (s.frames == 0 || s.stepped < s.frames);
-       s.owed -= s.step) {
+  for (; s.owed >= s.step && !s.over && (s.frames == 0 || s.stepped < s.frames); s.owed -= s.step) {
     engine.SimulateFixed();
     ++s.stepped;
     s.over = !s.session.AfterFrame(engine) || engine.quitRequested() || QuitSignal();

@@ -64,8 +64,8 @@ void RunInBrowser(const ProgramOptions& options, const char* argv0, const RunGam
   auto& current = Current();
   current = std::make_unique<BrowserRun>(options, argv0, hooks);
   BrowserRun& b = *current;
-  b.setup.emplace(RunSetup{b.options, b.argv0.c_str(), b.options.seed.value_or(0), std::nullopt,
-                           b.hooks});
+  b.setup.emplace(
+      RunSetup{b.options, b.argv0.c_str(), b.options.seed.value_or(0), std::nullopt, b.hooks});
   int status = 1;
   try {
     b.window.emplace(WindowOptions{.width = b.options.width, .height = b.options.height});

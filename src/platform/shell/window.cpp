@@ -106,7 +106,8 @@ Window::Window(const WindowOptions& options) : options_(options) {
   if (!options_.offscreen) {
     flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 #ifdef __EMSCRIPTEN__
-    place = WebCanvasPlacement({options_.width, options_.height});
+    const glm::ivec2 canvas = WebCanvasSize({options_.width, options_.height});
+    place = {{0, 0, canvas.x, canvas.y}, 0, false};
 #else
     glm::ivec2 pointer{0, 0};
     SDL_GetGlobalMouseState(&pointer.x, &pointer.y);

@@ -1,13 +1,12 @@
 #pragma once
-// The window of the browser build: the page's canvas, at the CSS size the page laid it out
-// with (the game's size when the page gave it none).
+// The window of the browser build is the page's canvas, at the CSS size the page laid it out
+// with.
 
 #include <glm/vec2.hpp>
 
-#include "platform/shell/window_placement.h"
-
 namespace Quorvel::Platform {
 
-WindowPlacement WebCanvasPlacement(glm::ivec2 fallback);
+// The canvas's CSS size in whole pixels; `fallback` when the page gave it none.
+glm::ivec2 WebCanvasSize(glm::ivec2 fallback);
 
 }  // namespace Quorvel::Platform

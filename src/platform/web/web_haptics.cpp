@@ -22,16 +22,26 @@ void Vibrate(int on, int off = 0, int again = 0) {
 
 void WebVibrateHaptics::Pulse(HapticPulse pulse) {
   switch (pulse) {
-    case HapticPulse::Selection: return Vibrate(8);
-    case HapticPulse::Success: return Vibrate(20, 60, 30);
-    case HapticPulse::Warning: return Vibrate(35, 70, 35);
-    case HapticPulse::Failure: return Vibrate(120);
-    case HapticPulse::LightImpact: return Vibrate(12);
-    case HapticPulse::MediumImpact: return Vibrate(22);
-    case HapticPulse::HeavyImpact: return Vibrate(40);
-    case HapticPulse::RigidImpact: return Vibrate(10);
-    case HapticPulse::SoftImpact: return Vibrate(28);
-    case HapticPulse::None: return;
+    case HapticPulse::Selection:
+      return Vibrate(8);
+    case HapticPulse::Success:
+      return Vibrate(20, 60, 30);
+    case HapticPulse::Warning:
+      return Vibrate(35, 70, 35);
+    case HapticPulse::Failure:
+      return Vibrate(120);
+    case HapticPulse::LightImpact:
+      return Vibrate(12);
+    case HapticPulse::MediumImpact:
+      return Vibrate(22);
+    case HapticPulse::HeavyImpact:
+      return Vibrate(40);
+    case HapticPulse::RigidImpact:
+      return Vibrate(10);
+    case HapticPulse::SoftImpact:
+      return Vibrate(28);
+    case HapticPulse::None:
+      return;
   }
 }
 

@@ -1,9 +1,8 @@
 // UUIDs in the browser, from its cryptographic random source (getentropy).
-#include <cstddef>
-
-#include <sys/random.h>  // after <cstddef>: it uses size_t
+#include <unistd.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>

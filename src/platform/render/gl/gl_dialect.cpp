@@ -4,29 +4,27 @@ namespace Quorvel::Platform {
 namespace {
 
 constexpr std::string_view kWrittenFor = "#version 330 core\n";
-#ifdef __EMSCRIPTEN__
-constexpr std::string_view kContextHeader =
+constexpr std::string_view kEsHeader =
     "#version 300 es\nprecision highp float;\nprecision highp int;\n"
     "precision highp sampler2D;\n";
-#endif
 
 }  // namespace
 
-const char* GlslVersionLine() {
+GlslDialect ContextDialect() {
 #ifdef __EMSCRIPTEN__
-  return "#version 300 es";
+  return GlslDialect::Es300;
 #else
-  return "#version 330 core";
+  return GlslDialect::Core330;
 #endif
 }
 
-std::string ShaderForContext(std::string_view source) {
-#ifdef __EMSCRIPTEN__
-  if (source.substr(0, kWrittenFor.size()) == kWrittenFor)
-    return std::string(kContextHeader) + std::string(source.substr(kWrittenFor.size()));
-#else
-  static_cast<void>(kWrittenFor);
-#endif
+const char* GlslVersionLine(GlslDialect dialect) {
+  return dialect == GlslDialect::Es300 ? "#version 300 es" : "#version 330 core";
+}
+
+std::string ShaderForDialect(std::string_view source, GlslDialect dialect) {
+  if (dialect == GlslDialect::Es300 && source.starts_with(kWrittenFor))
+    return std::string(kEsHeader) + std::string(source.substr(kWrittenFor.size()));
   return std::string(source);
 }
 
