@@ -6,6 +6,9 @@ if(NOT EXISTS ${QUORVEL_WEB_FONT})
   message(FATAL_ERROR "web: no font at ${QUORVEL_WEB_FONT} (make deps installs fonts-dejavu-core)")
 endif()
 
+# EM_ASM blocks name their arguments $0, $1 ... (after the warning flags, which -Wpedantic is in).
+target_compile_options(quorvel_options INTERFACE -Wno-dollar-in-identifier-extension)
+
 # Components register themselves from static initialisers, so every object of the libraries
 # is kept (they come again, in their usual place, further along the link line).
 target_link_libraries(quorvel_all INTERFACE quorvel_app quorvel_game quorvel_platform)

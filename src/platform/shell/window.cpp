@@ -22,7 +22,7 @@ std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_G
 
 PixelRect FromSdl(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
-std::vector<DisplayArea> Displays() {
+[[maybe_unused]] std::vector<DisplayArea> Displays() {
   std::vector<DisplayArea> displays;
   const int count = SDL_GetNumVideoDisplays();
   for (int i = 0; i < count; ++i) {
