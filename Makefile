@@ -19,8 +19,8 @@ SOAK_PRESET ?= release
 # off: the long run only (CI, which plays the table's sample in make test and make asan).
 SOAK_TABLE ?= full
 
-.PHONY: deps configure build test play asan clang fuzz soak package icon shots bench clean format \
-  format-check assets-check fresh-check layers-check art
+.PHONY: deps configure build test play web asan clang fuzz soak package icon shots bench clean \
+  format format-check assets-check fresh-check layers-check art
 
 deps:
 	@bash scripts/install-deps.sh
@@ -36,6 +36,13 @@ test: build
 
 play: build
 	@bash scripts/play.sh $(BUILD_DIR)/src/quorvel
+
+# The browser build into build/web/ (see scripts/web_deps.sh for what it builds first).
+WEB_JOBS ?= $(JOBS)
+web: deps
+	@bash scripts/web_deps.sh build
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(WEB_JOBS)
 
 # The Debian package, from a release build: build/release/quorvel_<version>_amd64.deb. Only
 # what the package ships is built (no tests or benchmarks).

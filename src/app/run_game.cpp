@@ -20,6 +20,9 @@
 #include "platform/store/data_dir.h"
 #include "platform/store/key_value_store.h"
 #include "runner/game_sounds.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/browser_run.h"
+#endif
 
 namespace Quorvel {
 namespace {
@@ -114,6 +117,9 @@ int Run(ProgramOptions options, const char* argv0, const RunGameHooks& hooks) {
 
   RunSetup setup{options, argv0, options.seed.value_or(0), std::move(replay), hooks};
   if (options.headless) return RunHeadless(setup);
+#ifdef __EMSCRIPTEN__
+  RunInBrowser(options, argv0, hooks);
+#endif
 
   std::optional<Window> window;
   const bool shown = !options.offscreen;

@@ -325,72 +325,105 @@ std::string DescribeLatency(const EventLatency& latency) {
                      latency.maxMs(), latency.count());
 }
 
-int RunRenderedSession(const ProgramOptions& options, const char* argv0, Window& window,
-                       Session& session) {
-  const EngineOptions engineOptions = MakeEngineOptions(options, argv0);
-  EngineBackends backends = WindowBackends(window);
-  // The window's own input survives WithInput only when nobody plays in the person's place.
-  auto* windowInput = dynamic_cast<WindowEventInput*>(backends.input.get());
-  SdlInput* eventInput =
-      windowInput && session.TakesWindowInput() ? &windowInput->events() : nullptr;
-  Engine engine(engineOptions, session.WithInput(std::move(backends), engineOptions.assetsDir));
-  session.Install(engine);
-  engine.LoadScene("Scenes/Main");
-  // Offscreen nobody watches in real time: step the fixed frame, as fast as it renders.
-  const int frames = session.FrameBudget(window.offscreen() ? kUnwatchedFrames : 0);
-  const double step = engine.options().fixedStep;
+}  // namespace
+
+// The rendered loop, a pass at a time.
+struct RenderedRun::State {
+  State(RunSetup& setup, Window& shown)
+      : options(setup.options),
+        window(shown),
+        session(setup.options, setup.seed, std::move(setup.replay), setup.hooks) {}
+
+  const ProgramOptions& options;
+  Window& window;
+  Session session;
+  std::unique_ptr<Engine> engine;
+  SdlInput* eventInput = nullptr;
+  int frames = 0;
+  double step = 0;
   int stepped = 0;
   bool over = false;
   double owed = 0;  // real time not yet stepped, in seconds
-  const auto start = std::chrono::steady_clock::now();
-  auto last = start;
+  std::chrono::steady_clock::time_point start, last;
   FramePacing pacing;
-  RenderSystem& renderer = engine.Get<RenderSystem>();
+  RenderSystem* renderer = nullptr;
+};
+
+RenderedRun::RenderedRun(RunSetup& setup, Window& window)
+    : state_(std::make_unique<State>(setup, window)) {
+  State& s = *state_;
+  const EngineOptions engineOptions = MakeEngineOptions(s.options, setup.argv0);
+  EngineBackends backends = WindowBackends(window);
+  // The window's own input survives WithInput only when nobody plays in the person's place.
+  auto* windowInput = dynamic_cast<WindowEventInput*>(backends.input.get());
+  s.eventInput = windowInput && s.session.TakesWindowInput() ? &windowInput->events() : nullptr;
+  s.engine = std::make_unique<Engine>(
+      engineOptions, s.session.WithInput(std::move(backends), engineOptions.assetsDir));
+  Engine& engine = *s.engine;
+  s.session.Install(engine);
+  engine.LoadScene("Scenes/Main");
+  // Offscreen nobody watches in real time: step the fixed frame, as fast as it renders.
+  s.frames = s.session.FrameBudget(window.offscreen() ? kUnwatchedFrames : 0);
+  s.step = engine.options().fixedStep;
+  s.start = std::chrono::steady_clock::now();
+  s.last = s.start;
+  s.renderer = &engine.Get<RenderSystem>();
   // A window draws between steps; offscreen frames (and their pictures) are the steps.
-  if (!window.offscreen()) renderer.KeepStepPoses(true);
-  while (!over && !engine.quitRequested() && !window.quitRequested() && !QuitSignal() &&
-         (frames == 0 || stepped < frames)) {
-    window.PollEvents();
-    if (window.offscreen()) {
-      // A session that only wants some frames' pictures draws those alone.
-      if (session.Draws(engine.clock().frameCount() + 1))
-        engine.StepFixed();
-      else
-        engine.SimulateFixed();
-      ++stepped;
-      over = !session.AfterFrame(engine);
-      continue;
-    }
-    // Whatever the display's rate, the game moves on in whole steps of the fixed length.
-    const auto now = std::chrono::steady_clock::now();
-    owed = std::min(owed + std::chrono::duration<double>(now - last).count(),
-                    kMaxStepsPerRender * step);
-    last = now;
-    for (; owed >= step && !over && (frames == 0 || stepped < frames); owed -= step) {
-      engine.SimulateFixed();
-      ++stepped;
-      over = !session.AfterFrame(engine) || engine.quitRequested() || QuitSignal();
-    }
-    renderer.SetStepAlpha(static_cast<float>(owed / step));
-    engine.RenderFrame();
-    // What came while the scene loaded and the first frame was drawn (shaders, textures) says
-    // nothing of how play answers.
-    if (eventInput && stepped == 0) eventInput->MeasureLatencyFromNow();
-    pacing.Drawn(std::chrono::steady_clock::now());
-  }
-  if (window.offscreen()) {
-    Log::Info(fmt::format("ran {} frames offscreen", stepped));
-  } else {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Log::Info(fmt::format("ran {} frames in the window: {:.1f} steps a second; {}{}", stepped,
-                          seconds > 0 ? stepped / seconds : 0.0, pacing.Describe(seconds),
-                          eventInput ? DescribeLatency(eventInput->latency()) : ""));
-  }
-  return session.Finish(stepped);
+  if (!window.offscreen()) s.renderer->KeepStepPoses(true);
 }
 
-}  // namespace
+RenderedRun::~RenderedRun() = default;
+
+bool RenderedRun::Frame() {
+  State& s = *state_;
+  Engine& engine = *s.engine;
+  Window& window = s.window;
+  if (s.over || engine.quitRequested() || window.quitRequested() || QuitSignal() ||
+      (s.frames != 0 && s.stepped >= s.frames))
+    return false;
+  window.PollEvents();
+  if (window.offscreen()) {
+    // A session that only wants some frames' pictures draws those alone.
+    if (s.session.Draws(engine.clock().frameCount() + 1))
+      engine.StepFixed();
+    else
+      engine.SimulateFixed();
+    ++s.stepped;
+    s.over = !s.session.AfterFrame(engine);
+    return true;
+  }
+  // Whatever the display's rate, the game moves on in whole steps of the fixed length.
+  const auto now = std::chrono::steady_clock::now();
+  s.owed = std::min(s.owed + std::chrono::duration<double>(now - s.last).count(),
+                    kMaxStepsPerRender * s.step);
+  s.last = now;
+  for (; s.owed >= s.step && !s.over && (s.frames == 0 || s.stepped < s.frames); s.owed -= s.step) {
+    engine.SimulateFixed();
+    ++s.stepped;
+    s.over = !s.session.AfterFrame(engine) || engine.quitRequested() || QuitSignal();
+  }
+  s.renderer->SetStepAlpha(static_cast<float>(s.owed / s.step));
+  engine.RenderFrame();
+  // What came while the scene loaded and the first frame was drawn (shaders, textures) says
+  // nothing of how play answers.
+  if (s.eventInput && s.stepped == 0) s.eventInput->MeasureLatencyFromNow();
+  s.pacing.Drawn(std::chrono::steady_clock::now());
+  return true;
+}
+
+int RenderedRun::Finish() {
+  State& s = *state_;
+  if (s.window.offscreen()) {
+    Log::Info(fmt::format("ran {} frames offscreen", s.stepped));
+  } else {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
+    Log::Info(fmt::format("ran {} frames in the window: {:.1f} steps a second; {}{}", s.stepped,
+                          seconds > 0 ? s.stepped / seconds : 0.0, s.pacing.Describe(seconds),
+                          s.eventInput ? DescribeLatency(s.eventInput->latency()) : ""));
+  }
+  return s.session.Finish(s.stepped);
+}
 
 int RunHeadless(RunSetup& setup) {
   Session session(setup.options, setup.seed, std::move(setup.replay), setup.hooks);
@@ -398,8 +431,14 @@ int RunHeadless(RunSetup& setup) {
 }
 
 int RunRendered(RunSetup& setup, Window& window) {
-  Session session(setup.options, setup.seed, std::move(setup.replay), setup.hooks);
-  return RunRenderedSession(setup.options, setup.argv0, window, session);
+  int status = 0;
+  {
+    RenderedRun run(setup, window);
+    while (run.Frame()) {
+    }
+    status = run.Finish();
+  }
+  return status;
 }
 
 }  // namespace Quorvel

@@ -5,6 +5,7 @@
 // summary and session checks).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "app/program_options.h"
@@ -25,5 +26,24 @@ struct RunSetup {
 // The exit code, as RunGame gives it.
 int RunHeadless(RunSetup& setup);
 int RunRendered(RunSetup& setup, Platform::Window& window);
+
+// A rendered run a pass of its loop at a time: RunRendered loops over it, the browser's
+// animation frames call it. The window must outlive it.
+class RenderedRun {
+ public:
+  RenderedRun(RunSetup& setup, Platform::Window& window);
+  ~RenderedRun();
+  RenderedRun(const RenderedRun&) = delete;
+  RenderedRun& operator=(const RenderedRun&) = delete;
+
+  // One pass: events, the steps real time owes, a drawn frame. False when the run is over.
+  bool Frame();
+  // After the last pass: the run's report and its exit code.
+  int Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace Quorvel

@@ -1,7 +1,11 @@
 #include "core/stack_trace.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <cxxabi.h>
 #include <execinfo.h>
+#endif
 
 #include <cstdlib>
 #include <memory>
@@ -10,6 +14,20 @@
 #include "core/invalid_cast.h"
 
 namespace Quorvel::Util::Tools {
+
+#ifdef __EMSCRIPTEN__
+// The browser keeps no symbol table for backtrace(); its own stack says where, demangled.
+std::string CurrentStackTrace(int) {
+  constexpr int kFlags = EM_LOG_C_STACK | EM_LOG_DEMANGLE | EM_LOG_NO_PATHS;
+  const int size = emscripten_get_callstack(kFlags, nullptr, 0);
+  if (size <= 0) return {};
+  std::string out(static_cast<std::size_t>(size), '\0');
+  emscripten_get_callstack(kFlags, out.data(), size);
+  out.resize(out.find('\0') == std::string::npos ? out.size() : out.find('\0'));
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+#else
 namespace {
 
 // backtrace_symbols gives "module(mangled+0x1f) [0x...]"; show the demangled name.
@@ -41,6 +59,7 @@ std::string CurrentStackTrace(int skip) {
   }
   return out;
 }
+#endif
 
 std::string FullErrorText(const std::exception& error, const std::string& trace) {
   std::string text = TypeName(typeid(error)) + ": " + error.what();

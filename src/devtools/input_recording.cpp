@@ -7,8 +7,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace Quorvel::Devtools {
 namespace {
@@ -42,8 +44,20 @@ std::vector<std::string_view> Words(std::string_view line) {
 template <class T>
 bool ParseNumber(std::string_view word, T& out) {
   const char* end = word.data() + word.size();
-  const auto [ptr, ec] = std::from_chars(word.data(), end, out);
-  return ec == std::errc{} && ptr == end;
+#ifdef __EMSCRIPTEN__
+  // The browser build's C++ library reads no floating-point numbers with from_chars.
+  if constexpr (std::is_floating_point_v<T>) {
+    const std::string text(word);
+    char* stop = nullptr;
+    errno = 0;
+    out = static_cast<T>(std::strtod(text.c_str(), &stop));
+    return !text.empty() && errno == 0 && stop == text.c_str() + text.size();
+  } else
+#endif
+  {
+    const auto [ptr, ec] = std::from_chars(word.data(), end, out);
+    return ec == std::errc{} && ptr == end;
+  }
 }
 
 std::string LineTooLong() {

@@ -189,8 +189,14 @@ GameSounds Build(bool synthesise) {
 // static's initialisation is thread-safe and the future's get() happens after the worker's
 // writes, so readers on any thread see whole clips; nothing writes the clips after that.
 const std::shared_future<GameSounds>& Building(bool synthesise = true) {
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads: the clips are made when first asked for.
+  constexpr auto kAside = std::launch::deferred;
+#else
+  constexpr auto kAside = std::launch::async;
+#endif
   static const std::shared_future<GameSounds> sounds =
-      synthesise ? std::async(std::launch::async, Build, true).share()
+      synthesise ? std::async(kAside, Build, true).share()
                  : std::async(std::launch::deferred, Build, false).share();
   return sounds;
 }

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "platform/log/log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_audio_unlock.h"
+#endif
 
 namespace Quorvel::Platform {
 namespace {
@@ -18,6 +21,9 @@ constexpr int kRate = 48000;
 // library by the same name, so the handler set here is the one it uses.
 extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void SilenceAlsaErrors() {
+#ifdef __EMSCRIPTEN__
+  return;  // no ALSA in the browser
+#endif
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
   if (!alsa) return;
@@ -48,8 +54,14 @@ bool SdlAudioBackend::AnyOutputPresent() {
 
 SdlAudioBackend::SdlAudioBackend() : mixer_(kRate) {
   // A sound server before raw ALSA (set here: SDL's hints belong to the game thread).
+#ifdef __EMSCRIPTEN__
+  // The browser has one driver (Web Audio) and no threads: opened here, started by a touch.
+  Open();
+  if (device_ != 0) ResumeWebAudioOnFirstTouch();
+#else
   if (!SDL_getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire,alsa");
   opener_ = std::thread([this] { Open(); });
+#endif
 }
 
 void SdlAudioBackend::Open() {

@@ -8,6 +8,7 @@
 #include "platform/backends/engine_backends.h"
 #include "platform/kernel/system_registry.h"
 #include "platform/log/log.h"
+#include "platform/render/gl/gl_dialect.h"
 #include "platform/shell/window.h"
 
 namespace Quorvel::Platform {
@@ -23,7 +24,7 @@ DevUi::DevUi(Engine&, EngineBackends& backends) {
   ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside wherever the game was started
   ImGui::StyleColorsDark();
   if (!ImGui_ImplSDL2_InitForOpenGL(window->sdlWindow(), window->glContext()) ||
-      !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+      !ImGui_ImplOpenGL3_Init(GlslVersionLine())) {
     Log::Warning("developer UI: Dear ImGui cannot start on this window; no overlays");
     ImGui::DestroyContext();
     return;

@@ -11,7 +11,11 @@ namespace {
 
 struct IdHash {
   std::size_t operator()(ObjectId id) const {
-    return (static_cast<std::size_t>(id.index) << 32) ^ id.generation;
+    const std::uint64_t both = (static_cast<std::uint64_t>(id.index) << 32) ^ id.generation;
+    // A 32-bit size_t (WebAssembly) keeps both halves.
+    if constexpr (sizeof(std::size_t) < sizeof both)
+      return static_cast<std::size_t>(both ^ (both >> 32));
+    return static_cast<std::size_t>(both);
   }
 };
 using IdMap = std::unordered_map<ObjectId, ObjectId, IdHash>;

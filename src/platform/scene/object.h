@@ -7,6 +7,7 @@
 // ids (see Ref<T>), never raw pointers, so a destroyed target reads as empty and nothing
 // dangles.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Quorvel::Platform {

@@ -14,6 +14,9 @@
 #include "platform/physics/bullet_physics.h"
 #include "platform/render/gl/gl_render_backend.h"
 #include "platform/shell/window.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_haptics.h"
+#endif
 
 namespace Quorvel::Platform {
 namespace {
@@ -55,7 +58,11 @@ EngineBackends WindowBackends(Window& window) {
   } else {
     set.audio = SoundCardOrSilence();
   }
+#ifdef __EMSCRIPTEN__
+  set.haptics = std::make_unique<WebVibrateHaptics>();
+#else
   set.haptics = std::make_unique<SdlRumbleHaptics>();
+#endif
   set.input = window.offscreen() ? std::unique_ptr<InputSource>(std::make_unique<ScriptedInput>())
                                  : WindowInput(window);
   set.physics = MakeBulletPhysics();

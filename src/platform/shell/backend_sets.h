@@ -6,8 +6,9 @@
 //                           or controller.
 //   WindowBackends(window)  OpenGL on the window (open or offscreen), the sound card through
 //                           SDL (silent recording sound, with one warning, when none opens),
-//                           controller rumble, Bullet physics, and as input the window's
-//                           events (WindowInput) or, offscreen, a scripted source.
+//                           controller rumble (navigator.vibrate in the browser), Bullet
+//                           physics, and as input the window's events (WindowInput) or,
+//                           offscreen, a scripted source.
 //
 // The window must outlive the engine made with its set.
 

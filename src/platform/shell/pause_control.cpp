@@ -18,8 +18,12 @@ PauseControl::PauseControl(Engine& engine, EngineBackends& backends) : engine_(e
   Window* window = backends.window;
   if (window && !window->offscreen())
     windowListener_ = window->AddEventListener([this](const SDL_Event& event) {
-      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-        FocusLost();
+      if (event.type != SDL_WINDOWEVENT) return;
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FocusLost();
+#ifdef __EMSCRIPTEN__
+      // A hidden page (another tab, the phone's home screen) may keep its focus.
+      if (event.window.event == SDL_WINDOWEVENT_HIDDEN) FocusLost();
+#endif
     });
   if (DevUi* ui = engine.Find<DevUi>(); ui && ui->active())
     panel_ = ui->AddPanel([this] { DrawOverlay(); });

@@ -10,6 +10,9 @@
 #include <memory>
 
 #include "platform/log/log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_canvas.h"
+#endif
 
 namespace Quorvel::Platform {
 namespace {
@@ -19,7 +22,7 @@ std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_G
 
 PixelRect FromSdl(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
-std::vector<DisplayArea> Displays() {
+[[maybe_unused]] std::vector<DisplayArea> Displays() {
   std::vector<DisplayArea> displays;
   const int count = SDL_GetNumVideoDisplays();
   for (int i = 0; i < count; ++i) {
@@ -39,7 +42,7 @@ std::string Describe(const WindowPlacement& p) {
 
 // Wayland's client library prints its own error line when XDG_RUNTIME_DIR is missing, and no
 // Wayland display can be reached without it; say so once here and let SDL try the others.
-void SkipWaylandWithoutRuntimeDir() {
+[[maybe_unused]] void SkipWaylandWithoutRuntimeDir() {
   if (SDL_getenv("SDL_VIDEODRIVER")) return;
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   struct stat info {};
@@ -60,8 +63,12 @@ Window::Window(const WindowOptions& options) : options_(options) {
   if (options_.offscreen)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   else {
+#ifdef __EMSCRIPTEN__
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "emscripten");  // the page's canvas
+#else
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     SkipWaylandWithoutRuntimeDir();
+#endif
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::string reason = SdlError("window: SDL video cannot start");
@@ -80,9 +87,15 @@ Window::Window(const WindowOptions& options) : options_(options) {
   }
   if (headlessDriver) options_.offscreen = true;  // SDL_VIDEODRIVER=offscreen asks for it too
 
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);  // WebGL 2
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   // Frames are drawn into the renderer's own frame buffer; the window's buffers only take the
   // finished frame, and offscreen nothing: there a 1x1 surface without depth saves their
   // megabytes.
@@ -92,10 +105,15 @@ Window::Window(const WindowOptions& options) : options_(options) {
   WindowPlacement place{{0, 0, 1, 1}, 0, false};
   if (!options_.offscreen) {
     flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+    const glm::ivec2 canvas = WebCanvasSize({options_.width, options_.height});
+    place = {{0, 0, canvas.x, canvas.y}, 0, false};
+#else
     glm::ivec2 pointer{0, 0};
     SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
     place = PlaceWindow(options_.remembered, options_.windowSize, Displays(), pointer,
                         {options_.width, options_.height});
+#endif
     if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
   window_ = SDL_CreateWindow(options_.title.c_str(), place.rect.x, place.rect.y, place.rect.width,
@@ -119,6 +137,9 @@ Window::Window(const WindowOptions& options) : options_(options) {
     NoteWindowedRect();
     Log::Info("window: " + Describe(placement()));
     if (!options_.iconFile.empty()) SetIcon(options_.iconFile);
+#ifdef __EMSCRIPTEN__
+    vsync_ = true;  // the browser's animation frames pace the drawing
+#else
     if (options_.fpsCap > 0) {
       SDL_GL_SetSwapInterval(0);
       framePeriodSeconds_ = 1.0 / options_.fpsCap;
@@ -129,6 +150,7 @@ Window::Window(const WindowOptions& options) : options_(options) {
       if (options_.vsync && !vsync_)
         Log::Info("window: vsync cannot be set here; limiting frames to 60 per second");
     }
+#endif
   }
   lastSwapTicks_ = SDL_GetPerformanceCounter();
   previous_ = gCurrent;

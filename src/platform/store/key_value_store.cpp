@@ -9,6 +9,7 @@
 
 #include "platform/log/log.h"
 #include "platform/store/data_dir.h"
+#include "platform/store/store_persist.h"
 
 namespace Quorvel::Platform {
 namespace fs = std::filesystem;
@@ -401,6 +402,10 @@ void KeyValueStore::Flush() {
   if (!db_) Reconnect();          // the file may be reachable again
   if (!db_ || detached_) return;  // Reconnect reported it
   if (pending_.empty() && !pendingDeleteAll_) return;
+  // Whatever this writes (the values, their copy, a damaged file set aside) is kept.
+  struct Persist {
+    ~Persist() { PersistWrittenFiles(); }
+  } persist;
   std::string problem;
   int code = SQLITE_OK;
   if (WritePending(problem, code)) return UpdateCopy();

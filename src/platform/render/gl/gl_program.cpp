@@ -4,6 +4,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
 
+#include "platform/render/gl/gl_dialect.h"
+
 namespace Quorvel::Platform {
 namespace {
 
@@ -27,8 +29,9 @@ std::string ProgramLog(GLuint program) {
 
 GLuint Compile(const std::string& program, GLenum stage, std::string_view source) {
   const GLuint shader = glCreateShader(stage);
-  const GLchar* text = source.data();
-  const GLint length = static_cast<GLint>(source.size());
+  const std::string compiled = ShaderForContext(source);
+  const GLchar* text = compiled.data();
+  const GLint length = static_cast<GLint>(compiled.size());
   glShaderSource(shader, 1, &text, &length);
   glCompileShader(shader);
   GLint ok = GL_FALSE;

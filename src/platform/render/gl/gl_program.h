@@ -2,12 +2,12 @@
 // A linked GLSL program with its active uniforms listed once at link time, so materials can
 // be bound by property name without asking the driver each draw.
 
-#include <epoxy/gl.h>
-
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/render/gl/gl_api.h"
 
 namespace Quorvel::Platform {
 

@@ -2,11 +2,11 @@
 // GPU copies of meshes and textures, uploaded on first use and again when their version
 // changes; entries unused for a while are freed.
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+
+#include "platform/render/gl/gl_api.h"
 
 namespace Quorvel::Platform {
 
