@@ -52,7 +52,7 @@ class GlTextureCache {
   GLuint white_ = 0;
 };
 
-// A colour texture and a depth buffer to draw into.
+// A colour texture and a depth texture to draw into.
 class GlFramebuffer {
  public:
   ~GlFramebuffer();
@@ -60,6 +60,7 @@ class GlFramebuffer {
   void Ensure(int width, int height);
   GLuint id() const { return framebuffer_; }
   GLuint colorTexture() const { return color_; }
+  GLuint depthTexture() const { return depth_; }
   int width() const { return width_; }
   int height() const { return height_; }
 

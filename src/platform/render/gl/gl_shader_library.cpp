@@ -26,21 +26,55 @@ void main() {
 }
 )";
 
-// Shared lighting: one directional light plus a hemisphere ambient taken from the sky.
-#define QUORVEL_LIGHTING                                                \
-  "uniform vec3 uLightDirection;\n"                                     \
-  "uniform vec3 uLightColor;\n"                                         \
-  "uniform vec3 uAmbientSky;\n"                                         \
-  "uniform vec3 uAmbientEquator;\n"                                     \
-  "uniform vec3 uAmbientGround;\n"                                      \
-  "uniform vec3 uCameraPosition;\n"                                     \
-  "vec3 Ambient(vec3 n) {\n"                                            \
-  "  return n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y)\n"      \
-  "                    : mix(uAmbientEquator, uAmbientGround, -n.y);\n" \
-  "}\n"                                                                 \
-  "vec3 Lit(vec3 albedo, vec3 n) {\n"                                   \
-  "  float diffuse = max(dot(n, -normalize(uLightDirection)), 0.0);\n"  \
-  "  return albedo * (Ambient(n) * 0.6 + uLightColor * diffuse);\n"     \
+// Distance fog: surfaces fade into the fog colour (the sky's horizon) between uFogRange.x and
+// uFogRange.y from the eye, up to uFogRange.z of it.
+#define QUORVEL_FOG                                                                          \
+  "uniform vec3 uCameraPosition;\n"                                                          \
+  "uniform vec3 uFogColor;\n"                                                                \
+  "uniform vec3 uFogRange;\n"                                                                \
+  "vec3 Fogged(vec3 color, vec3 p) {\n"                                                      \
+  "  float d = distance(p, uCameraPosition);\n"                                              \
+  "  return mix(color, uFogColor, smoothstep(uFogRange.x, uFogRange.y, d) * uFogRange.z);\n" \
+  "}\n"
+
+// Shared lighting: one directional light whose direct part the shadow map can take away, plus
+// a hemisphere ambient taken from the sky. uShadow: x how much a shadow takes (0: no shadows),
+// y one texel of the map in its coordinates, z one texel in world units, w the distance from
+// the eye where shadows begin to fade out, reaching nothing at uShadowEnd.
+#define QUORVEL_LIGHTING                                                                        \
+  QUORVEL_FOG                                                                                   \
+  "uniform vec3 uLightDirection;\n"                                                             \
+  "uniform vec3 uLightColor;\n"                                                                 \
+  "uniform vec3 uAmbientSky;\n"                                                                 \
+  "uniform vec3 uAmbientEquator;\n"                                                             \
+  "uniform vec3 uAmbientGround;\n"                                                              \
+  "uniform mat4 uShadowMatrix;\n"                                                               \
+  "uniform vec4 uShadow;\n"                                                                     \
+  "uniform float uShadowEnd;\n"                                                                 \
+  "uniform sampler2DShadow uShadowMap;\n"                                                       \
+  "vec3 Ambient(vec3 n) {\n"                                                                    \
+  "  return n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y)\n"                              \
+  "                    : mix(uAmbientEquator, uAmbientGround, -n.y);\n"                         \
+  "}\n"                                                                                         \
+  "float SunShadow(vec3 p, vec3 n, float cosine) {\n"                                           \
+  "  float fade = 1.0 - smoothstep(uShadow.w, uShadowEnd, distance(p, uCameraPosition));\n"     \
+  "  if (uShadow.x <= 0.0 || fade <= 0.0) return 1.0;\n" /* Off the surface along its normal,   \
+                                                            farther where the sun grazes it: no \
+                                                            acne. */                            \
+  "  vec3 q = p + n * uShadow.z * (1.0 + 2.0 * (1.0 - cosine));\n"                              \
+  "  vec3 c = (uShadowMatrix * vec4(q, 1.0)).xyz * 0.5 + 0.5;\n"                                \
+  "  if (c.z >= 1.0) return 1.0;\n"                                                             \
+  "  float t = uShadow.y;\n"                                                                    \
+  "  float lit = texture(uShadowMap, c + vec3(-t, -t, 0.0)) +\n"                                \
+  "              texture(uShadowMap, c + vec3(t, -t, 0.0)) +\n"                                 \
+  "              texture(uShadowMap, c + vec3(-t, t, 0.0)) +\n"                                 \
+  "              texture(uShadowMap, c + vec3(t, t, 0.0));\n"                                   \
+  "  return 1.0 - uShadow.x * fade * (1.0 - lit * 0.25);\n"                                     \
+  "}\n"                                                                                         \
+  "vec3 Lit(vec3 albedo, vec3 n, vec3 p) {\n"                                                   \
+  "  float diffuse = max(dot(n, -normalize(uLightDirection)), 0.0);\n"                          \
+  "  float sun = diffuse > 0.0 ? SunShadow(p, n, diffuse) : 1.0;\n"                             \
+  "  return albedo * (Ambient(n) * 0.6 + uLightColor * diffuse * sun);\n"                       \
   "}\n"
 
 constexpr std::string_view kStandardFragment = "#version 330 core\n" QUORVEL_LIGHTING R"(
@@ -52,18 +86,22 @@ in vec2 vUv;
 out vec4 fragColor;
 void main() {
   vec4 albedo = texture(_MainTex, vUv) * _Color;
-  fragColor = vec4(Lit(albedo.rgb, normalize(vNormal)), albedo.a);
+  fragColor = vec4(Fogged(Lit(albedo.rgb, normalize(vNormal), vWorldPosition), vWorldPosition),
+                   albedo.a);
 }
 )";
 
-constexpr std::string_view kUnlitFragment = R"(#version 330 core
+constexpr std::string_view kUnlitFragment = "#version 330 core\n" QUORVEL_FOG R"(
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
 out vec4 fragColor;
-void main() { fragColor = texture(_MainTex, vUv) * _Color; }
+void main() {
+  vec4 color = texture(_MainTex, vUv) * _Color;
+  fragColor = vec4(Fogged(color.rgb, vWorldPosition), color.a);
+}
 )";
 
 // The road: its texture tinted by _Color, lit, with _RimColor rising where the surface turns
@@ -82,8 +120,8 @@ void main() {
   vec3 toEye = normalize(uCameraPosition - vWorldPosition);
   vec4 albedo = texture(_MainTex, vUv) * _Color;
   float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), max(_RimPower, 0.01));
-  vec3 color = Lit(albedo.rgb, n) + _RimColor.rgb * _RimColor.a * rim;
-  fragColor = vec4(color, albedo.a);
+  vec3 color = Lit(albedo.rgb, n, vWorldPosition) + _RimColor.rgb * _RimColor.a * rim;
+  fragColor = vec4(Fogged(color, vWorldPosition), albedo.a);
 }
 )";
 
@@ -200,7 +238,8 @@ void main() {
   vec3 toEye = normalize(uCameraPosition - vWorldPosition);
   vec3 h = normalize(toEye - normalize(uLightDirection));
   float sheen = pow(max(dot(n, h), 0.0), 24.0) * cover * shade * 0.5;
-  fragColor = vec4(Lit(albedo, n) + uLightColor * sheen, skin.a);
+  vec3 color = Lit(albedo, n, vWorldPosition) + uLightColor * sheen;
+  fragColor = vec4(Fogged(color, vWorldPosition), skin.a);
 }
 )";
 
@@ -238,13 +277,13 @@ void main() {
   float facing = clamp(dot(n, toEye), 0.0, 1.0);
   float fresnel = pow(1.0 - facing, 3.0);
   vec3 body = mix(_DeepColor.rgb, _Color.rgb, fresnel * 0.7 + 0.3);
-  vec3 color = Lit(body, n);
+  vec3 color = Lit(body, n, vWorldPosition);
   color = mix(color, uAmbientSky, fresnel * 0.5);
   vec3 h = normalize(toEye - normalize(uLightDirection));
   color += uLightColor * pow(max(dot(n, h), 0.0), 90.0) * 1.2;
   float foam = smoothstep(0.42, 0.55, height) * _FoamColor.a;
   color = mix(color, _FoamColor.rgb, foam);
-  fragColor = vec4(color, mix(_Color.a, 1.0, max(fresnel, foam)));
+  fragColor = vec4(Fogged(color, vWorldPosition), mix(_Color.a, 1.0, max(fresnel, foam)));
 }
 )";
 
@@ -325,10 +364,15 @@ void main() {
 }
 )";
 
-// Under water: the drawn scene sways in slow waves, sinks towards the water's tint (more so
-// towards the top and the edges) and catches a drifting shimmer of light.
+// Under water: the drawn scene sways in slow waves and sinks towards the water's tint, the
+// more so the farther a surface is from the eye (the sky behind sinks furthest) and towards
+// the top of the frame; a net of caustic light drifts over the surfaces, laid out by where
+// each pixel lies in the world (from the scene's depth), and the frame darkens to its edges.
 constexpr std::string_view kUnderwaterFragment = R"(#version 330 core
 uniform sampler2D uScene;
+uniform sampler2D uSceneDepth;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
 uniform float uTime;
 uniform vec4 uTint;
 uniform float uStrength;
@@ -336,19 +380,48 @@ uniform float uWaveAmplitude;
 uniform float uWaveFrequency;
 in vec2 vNdc;
 out vec4 fragColor;
+// Bright where two wavy ridges cross out: a drifting net of lines.
+float Caustics(vec2 p, float t) {
+  float a = sin(p.x + sin(p.y * 1.7 + t) + t * 0.8);
+  float b = sin(p.y * 1.2 + sin(p.x * 1.3 - t * 0.7) - t * 0.6);
+  float net = 1.0 - abs(a + b) * 0.5;
+  return pow(clamp(net, 0.0, 1.0), 8.0);
+}
 void main() {
   vec2 uv = vNdc * 0.5 + 0.5;
   vec2 sway = vec2(sin(uv.y * uWaveFrequency + uTime * 2.0),
                    cos(uv.x * uWaveFrequency * 0.8 + uTime * 1.6)) * uWaveAmplitude;
-  vec3 scene = texture(uScene, clamp(uv + sway, 0.001, 0.999)).rgb;
-  float depth = clamp(uStrength * (0.8 + 0.3 * uv.y), 0.0, 1.0);
-  vec3 color = mix(scene, uTint.rgb * (0.6 + 0.4 * dot(scene, vec3(0.333))), depth);
+  vec2 at = clamp(uv + sway, 0.001, 0.999);
+  vec3 scene = texture(uScene, at).rgb;
+  float depth = texture(uSceneDepth, at).r;
+  vec4 world = uInverseViewProjection * vec4(at * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
+  vec3 p = world.xyz / world.w;
+  bool surface = depth < 0.99999;
+  float far = surface ? 1.0 - exp(-distance(p, uCameraPosition) * 0.035) : 1.0;
+  float sink = clamp(uStrength * (0.7 + 0.3 * uv.y) + far * 0.35, 0.0, 0.92);
+  vec3 color = mix(scene, uTint.rgb * (0.55 + 0.45 * dot(scene, vec3(0.333))), sink);
+  if (surface) {
+    float light = Caustics(p.xz * 1.6, uTime * 1.4) + 0.6 * Caustics(p.xz * 2.7 + 3.1, uTime * -1.1);
+    color += mix(vec3(1.0), uTint.rgb, 0.35) * light * 0.3 * (1.0 - far);
+  }
   float shimmer = sin(uv.x * 31.0 + uTime * 1.3 + sin(uv.y * 23.0 - uTime)) *
                   sin(uv.y * 27.0 - uTime * 0.9);
-  color += uTint.rgb * smoothstep(0.6, 1.0, shimmer) * 0.12;
-  float vignette = smoothstep(1.25, 0.35, length(vNdc));
-  fragColor = vec4(color * mix(0.7, 1.0, vignette), 1.0);
+  color += uTint.rgb * smoothstep(0.6, 1.0, shimmer) * 0.04;
+  float vignette = smoothstep(1.4, 0.4, length(vNdc * vec2(1.0, 0.85)));
+  fragColor = vec4(color * mix(0.45, 1.0, vignette), 1.0);
 }
+)";
+
+// The shadow map: depth alone, seen from the sun.
+constexpr std::string_view kShadowDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0)); }
+)";
+
+constexpr std::string_view kShadowDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 const std::vector<ShaderDefault> kLitDefaults = {{"_Color", {1, 1, 1, 1}},
@@ -366,7 +439,10 @@ const std::vector<ShaderSource>& BuiltinShaders() {
        {{"_Color", {1, 1, 1, 1}},
         {"_MainTex_ST", {1, 1, 0, 0}},
         {"_RimColor", {0, 0, 0, 0}},
-        {"_RimPower", {3, 0, 0, 0}}}},
+        {"_RimPower", {3, 0, 0, 0}}},
+       ShaderKind::Mesh,
+       true,
+       false},
       {"Sky",
        kSkyVertex,
        kSkyFragment,
@@ -396,7 +472,10 @@ const std::vector<ShaderSource>& BuiltinShaders() {
         {"_DeepColor", {0.02f, 0.2f, 0.4f, 1}},
         {"_FoamColor", {0.9f, 0.97f, 1.0f, 0.6f}},
         {"_WaveScale", {0.6f, 0, 0, 0}},
-        {"_WaveSpeed", {1.2f, 0, 0, 0}}}},
+        {"_WaveSpeed", {1.2f, 0, 0, 0}}},
+       ShaderKind::Mesh,
+       true,
+       false},
       {"Text",
        kCanvasVertex,
        kTextFragment,
@@ -407,6 +486,7 @@ const std::vector<ShaderSource>& BuiltinShaders() {
       {"UiImage", kCanvasVertex, kUiImageFragment, {}, ShaderKind::Canvas, false},
       {"Particle", kParticleVertex, kParticleFragment, {}, ShaderKind::Particle, false},
       {"Underwater", kSkyVertex, kUnderwaterFragment, {}, ShaderKind::Post, false},
+      {"ShadowDepth", kShadowDepthVertex, kShadowDepthFragment, {}, ShaderKind::Mesh, false},
   };
   return shaders;
 }

@@ -2,7 +2,7 @@
 // The GLSL sources of the built-in shaders, by the name a material gives ("Standard",
 // "Unlit", "Sky", "Road", "Body", "Water", "Text"), with the value each material property
 // takes when a material does not set it; and the back end's own passes ("UiImage",
-// "Particle", "Underwater"), which no material names.
+// "Particle", "Underwater", "ShadowDepth"), which no material names.
 
 #include <glm/glm.hpp>
 #include <string_view>
@@ -33,6 +33,8 @@ struct ShaderSource {
   bool isSky() const { return kind == ShaderKind::Sky; }
   // Whether a material may name it (the back end's own passes may not).
   bool forMaterials = true;
+  // Whether meshes drawn with it throw the sun's shadow (the ground they fall on does not).
+  bool castsShadows = true;
 };
 
 const std::vector<ShaderSource>& BuiltinShaders();
