@@ -44,6 +44,7 @@ struct ShadowSettings {
   bool enabled = true;
   float distance = 32.0f;     // from the eye; shadows fade out over the last fifth of it
   int resolution = 1024;      // texels along a side of the map
+  int filterTaps = 1;         // filtered taps a pixel: 1 (2x2 texels), or 4 (4x4, softer)
   float strength = 0.75f;     // how much of the sun a shadow takes away (0..1)
   float casterReach = 40.0f;  // how far towards the sun beyond the view a caster may stand
 };

@@ -156,6 +156,7 @@ void GlRenderBackend::SetFrameUniforms(const GlProgram& program,
                                                 shadowFit_.texelWorldSize, shadows.distance * 0.8f)
                                     : glm::vec4(0.0f));
   program.Set("uShadowEnd", shadows.distance);
+  program.Set("uShadowTaps", static_cast<float>(shadows.filterTaps));
 }
 
 void GlRenderBackend::BindMaterial(const Program& program, const Material* material) {
@@ -255,9 +256,9 @@ void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
 
 void GlRenderBackend::BuildShadowBatches(const FrameDescription& frame) {
   shadowBatches_.clear();
+  shadowCasters_.clear();
   shadowFit_ = FitShadowToView(frame.view, frame.light.direction, frame.shadows.distance,
                                frame.shadows.resolution, frame.shadows.casterReach);
-  const std::size_t frameInstances = instanceMatrices_.size();
   for (const Batch& b : batches_) {
     if (b.transparent) break;  // they come after every opaque batch
     const Program& p = ProgramEntry(b.material->shader());
@@ -265,19 +266,30 @@ void GlRenderBackend::BuildShadowBatches(const FrameDescription& frame) {
       continue;
     const Bounds& bounds = b.mesh->bounds();
     const float reach = glm::length(bounds.extents);
-    const int first = static_cast<int>(instanceMatrices_.size());
     for (int i = b.first; i < b.first + b.count; ++i) {
-      const glm::mat4 model = instanceMatrices_[static_cast<std::size_t>(i)];
+      const glm::mat4& model = instanceMatrices_[static_cast<std::size_t>(i)];
       const float scale =
           std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                     glm::length(glm::vec3(model[2]))});
       if (shadowFit_.Touches(glm::vec3(model * glm::vec4(bounds.center, 1.0f)), reach * scale))
-        instanceMatrices_.push_back(model);
+        shadowCasters_.push_back({b.mesh, i});
     }
-    const int count = static_cast<int>(instanceMatrices_.size()) - first;
-    if (count > 0) shadowBatches_.push_back({b.material, b.mesh, nullptr, false, 0, first, count});
   }
-  stats_.shadowCasters = static_cast<int>(instanceMatrices_.size() - frameInstances);
+  // Depth alone does not care for materials: one call per mesh.
+  std::sort(shadowCasters_.begin(), shadowCasters_.end(),
+            [](const ShadowCaster& a, const ShadowCaster& b) {
+              return a.mesh->id() != b.mesh->id() ? a.mesh->id() < b.mesh->id()
+                                                  : a.instance < b.instance;
+            });
+  for (const ShadowCaster& c : shadowCasters_) {
+    if (shadowBatches_.empty() || shadowBatches_.back().mesh != c.mesh)
+      shadowBatches_.push_back(
+          {nullptr, c.mesh, nullptr, false, 0, static_cast<int>(instanceMatrices_.size()), 0});
+    const glm::mat4 model = instanceMatrices_[static_cast<std::size_t>(c.instance)];
+    instanceMatrices_.push_back(model);
+    ++shadowBatches_.back().count;
+  }
+  stats_.shadowCasters = static_cast<int>(shadowCasters_.size());
 }
 
 void GlRenderBackend::DrawShadowMap(const FrameDescription& frame) {
@@ -351,7 +363,7 @@ void GlRenderBackend::DrawParticles(const FrameDescription& frame) {
 }
 
 void GlRenderBackend::DrawUnderwater(const FrameDescription& frame) {
-  postSource_.Ensure(frame.width, frame.height);
+  postSource_.Ensure(frame.width, frame.height, true);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_.id());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, postSource_.id());
   // Colour and depth: the pass reads how far each pixel is.

@@ -67,7 +67,7 @@ class GlRenderBackend final : public RenderBackend {
   void DrawSky(const FrameDescription& frame);
   void BuildBatches(const FrameDescription& frame);
   // Picks the casters of the sun's shadow from the opaque batches: their matrices follow the
-  // frame's in instanceMatrices_, one shadow batch per batch that has any.
+  // frame's in instanceMatrices_, one shadow batch per mesh.
   void BuildShadowBatches(const FrameDescription& frame);
   void DrawShadowMap(const FrameDescription& frame);
   void UploadInstances();
@@ -106,6 +106,11 @@ class GlRenderBackend final : public RenderBackend {
   std::vector<float> distances_;  // per item: from the eye to its bounds' centre
   std::vector<glm::mat4> instanceMatrices_;
   std::vector<Batch> batches_;
+  struct ShadowCaster {
+    const Mesh* mesh;
+    int instance;  // into instanceMatrices_
+  };
+  std::vector<ShadowCaster> shadowCasters_;
   std::vector<Batch> shadowBatches_;
   GlShadowMap shadowMap_;
   ShadowFit shadowFit_;

@@ -1,5 +1,6 @@
 #include "platform/render/gl/gl_shader_library.h"
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -26,58 +27,94 @@ void main() {
 }
 )";
 
-// Distance fog: surfaces fade into the fog colour (the sky's horizon) between uFogRange.x and
+// Surfaces the sun's shadow falls on (the road, water, the boards): the mesh vertex shader,
+// plus where each vertex lies in the shadow map. Only these receive shadows: the software
+// rasteriser pays for every extra output at every vertex and every triangle, and the many
+// small shapes (coins, pickups, the runner) are most of them. uShadow: x how much a shadow
+// takes (0: no shadows), y one texel of the map in its coordinates, z one texel in world
+// units, w the distance from the eye where shadows begin to fade out, reaching nothing at
+// uShadowEnd.
+constexpr std::string_view kReceiverVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProjection;
+uniform vec4 _MainTex_ST;
+uniform vec3 uLightDirection;
+uniform mat4 uShadowMatrix;
+uniform vec4 uShadow;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vShadowCoord;
+void main() {
+  vec4 world = aModel * vec4(aPosition, 1.0);
+  vWorldPosition = world.xyz;
+  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
+  // Off the surface along its normal, farther where the sun grazes it: no acne.
+  vec3 n = normalize(vNormal);
+  float cosine = clamp(dot(n, -normalize(uLightDirection)), 0.0, 1.0);
+  vec3 offset = world.xyz + n * uShadow.z * (1.0 + 2.0 * (1.0 - cosine));
+  vShadowCoord = (uShadowMatrix * vec4(offset, 1.0)).xyz * 0.5 + 0.5;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+// Distance fog: surfaces fade into the fog colour (the sky's horizon) from uFogRange.x to
 // uFogRange.y from the eye, up to uFogRange.z of it.
-#define QUORVEL_FOG                                                                          \
-  "uniform vec3 uCameraPosition;\n"                                                          \
-  "uniform vec3 uFogColor;\n"                                                                \
-  "uniform vec3 uFogRange;\n"                                                                \
-  "vec3 Fogged(vec3 color, vec3 p) {\n"                                                      \
-  "  float d = distance(p, uCameraPosition);\n"                                              \
-  "  return mix(color, uFogColor, smoothstep(uFogRange.x, uFogRange.y, d) * uFogRange.z);\n" \
-  "}\n"
+constexpr std::string_view kFog = R"(
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform vec3 uFogRange;
+vec3 Fogged(vec3 color, float eyeDistance) {
+  return mix(color, uFogColor, smoothstep(uFogRange.x, uFogRange.y, eyeDistance) * uFogRange.z);
+}
+)";
 
-// Shared lighting: one directional light whose direct part the shadow map can take away, plus
-// a hemisphere ambient taken from the sky. uShadow: x how much a shadow takes (0: no shadows),
-// y one texel of the map in its coordinates, z one texel in world units, w the distance from
-// the eye where shadows begin to fade out, reaching nothing at uShadowEnd.
-#define QUORVEL_LIGHTING                                                                        \
-  QUORVEL_FOG                                                                                   \
-  "uniform vec3 uLightDirection;\n"                                                             \
-  "uniform vec3 uLightColor;\n"                                                                 \
-  "uniform vec3 uAmbientSky;\n"                                                                 \
-  "uniform vec3 uAmbientEquator;\n"                                                             \
-  "uniform vec3 uAmbientGround;\n"                                                              \
-  "uniform mat4 uShadowMatrix;\n"                                                               \
-  "uniform vec4 uShadow;\n"                                                                     \
-  "uniform float uShadowEnd;\n"                                                                 \
-  "uniform sampler2DShadow uShadowMap;\n"                                                       \
-  "vec3 Ambient(vec3 n) {\n"                                                                    \
-  "  return n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y)\n"                              \
-  "                    : mix(uAmbientEquator, uAmbientGround, -n.y);\n"                         \
-  "}\n"                                                                                         \
-  "float SunShadow(vec3 p, vec3 n, float cosine) {\n"                                           \
-  "  float fade = 1.0 - smoothstep(uShadow.w, uShadowEnd, distance(p, uCameraPosition));\n"     \
-  "  if (uShadow.x <= 0.0 || fade <= 0.0) return 1.0;\n" /* Off the surface along its normal,   \
-                                                            farther where the sun grazes it: no \
-                                                            acne. */                            \
-  "  vec3 q = p + n * uShadow.z * (1.0 + 2.0 * (1.0 - cosine));\n"                              \
-  "  vec3 c = (uShadowMatrix * vec4(q, 1.0)).xyz * 0.5 + 0.5;\n"                                \
-  "  if (c.z >= 1.0) return 1.0;\n"                                                             \
-  "  float t = uShadow.y;\n"                                                                    \
-  "  float lit = texture(uShadowMap, c + vec3(-t, -t, 0.0)) +\n"                                \
-  "              texture(uShadowMap, c + vec3(t, -t, 0.0)) +\n"                                 \
-  "              texture(uShadowMap, c + vec3(-t, t, 0.0)) +\n"                                 \
-  "              texture(uShadowMap, c + vec3(t, t, 0.0));\n"                                   \
-  "  return 1.0 - uShadow.x * fade * (1.0 - lit * 0.25);\n"                                     \
-  "}\n"                                                                                         \
-  "vec3 Lit(vec3 albedo, vec3 n, vec3 p) {\n"                                                   \
-  "  float diffuse = max(dot(n, -normalize(uLightDirection)), 0.0);\n"                          \
-  "  float sun = diffuse > 0.0 ? SunShadow(p, n, diffuse) : 1.0;\n"                             \
-  "  return albedo * (Ambient(n) * 0.6 + uLightColor * diffuse * sun);\n"                       \
-  "}\n"
+// Shared lighting (after kFog): one directional light, its direct part scaled by `sun` (the
+// shadow's share of it), plus a hemisphere ambient taken from the sky.
+constexpr std::string_view kLighting = R"(
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientEquator;
+uniform vec3 uAmbientGround;
+vec3 Ambient(vec3 n) {
+  return n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y)
+                    : mix(uAmbientEquator, uAmbientGround, -n.y);
+}
+vec3 Lit(vec3 albedo, vec3 n, float sun) {
+  float diffuse = max(dot(n, -normalize(uLightDirection)), 0.0);
+  return albedo * (Ambient(n) * 0.6 + uLightColor * diffuse * sun);
+}
+)";
 
-constexpr std::string_view kStandardFragment = "#version 330 core\n" QUORVEL_LIGHTING R"(
+// The sun's shadow on a receiver (with kReceiverVertex): 1 in full sun, less in shadow.
+constexpr std::string_view kShadow = R"(
+uniform vec4 uShadow;
+uniform float uShadowEnd;
+uniform float uShadowTaps;
+uniform sampler2DShadow uShadowMap;
+in vec3 vShadowCoord;
+float SunShadow(float eyeDistance) {
+  // Beyond the far side of the map is lit (the map holds the farthest depth there).
+  vec3 c = vec3(vShadowCoord.xy, min(vShadowCoord.z, 1.0));
+  // A tap is filtered over 2x2 texels; four of them soften the edge over 4x4.
+  float lit = texture(uShadowMap, c);
+  if (uShadowTaps > 1.0) {
+    float t = uShadow.y;
+    lit = (lit + texture(uShadowMap, c + vec3(t, -t, 0.0)) +
+           texture(uShadowMap, c + vec3(-t, t, 0.0)) + texture(uShadowMap, c + vec3(t, t, 0.0))) *
+          0.25;
+  }
+  float fade = 1.0 - smoothstep(uShadow.w, uShadowEnd, eyeDistance);
+  return 1.0 - uShadow.x * fade * (1.0 - lit);
+}
+)";
+
+constexpr std::string_view kStandardFragment = R"(
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 in vec3 vWorldPosition;
@@ -86,12 +123,12 @@ in vec2 vUv;
 out vec4 fragColor;
 void main() {
   vec4 albedo = texture(_MainTex, vUv) * _Color;
-  fragColor = vec4(Fogged(Lit(albedo.rgb, normalize(vNormal), vWorldPosition), vWorldPosition),
-                   albedo.a);
+  vec3 color = Lit(albedo.rgb, normalize(vNormal), 1.0);
+  fragColor = vec4(Fogged(color, distance(vWorldPosition, uCameraPosition)), albedo.a);
 }
 )";
 
-constexpr std::string_view kUnlitFragment = "#version 330 core\n" QUORVEL_FOG R"(
+constexpr std::string_view kUnlitFragment = R"(
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 in vec3 vWorldPosition;
@@ -99,14 +136,17 @@ in vec3 vNormal;
 in vec2 vUv;
 out vec4 fragColor;
 void main() {
+  // Unlit, a shadow dims the surface by about the sun's share of a lit one.
+  float d = distance(vWorldPosition, uCameraPosition);
   vec4 color = texture(_MainTex, vUv) * _Color;
-  fragColor = vec4(Fogged(color.rgb, vWorldPosition), color.a);
+  color.rgb *= 1.0 - 0.5 * (1.0 - SunShadow(d));
+  fragColor = vec4(Fogged(color.rgb, d), color.a);
 }
 )";
 
 // The road: its texture tinted by _Color, lit, with _RimColor rising where the surface turns
 // away from the eye (the far road glows with it).
-constexpr std::string_view kRoadFragment = "#version 330 core\n" QUORVEL_LIGHTING R"(
+constexpr std::string_view kRoadFragment = R"(
 uniform vec4 _Color;
 uniform vec4 _RimColor;
 uniform float _RimPower;
@@ -120,8 +160,9 @@ void main() {
   vec3 toEye = normalize(uCameraPosition - vWorldPosition);
   vec4 albedo = texture(_MainTex, vUv) * _Color;
   float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), max(_RimPower, 0.01));
-  vec3 color = Lit(albedo.rgb, n, vWorldPosition) + _RimColor.rgb * _RimColor.a * rim;
-  fragColor = vec4(Fogged(color, vWorldPosition), albedo.a);
+  float d = distance(vWorldPosition, uCameraPosition);
+  vec3 color = Lit(albedo.rgb, n, SunShadow(d)) + _RimColor.rgb * _RimColor.a * rim;
+  fragColor = vec4(Fogged(color, d), albedo.a);
 }
 )";
 
@@ -198,7 +239,7 @@ void main() {
 // The body: a skin that turns into scales as _ChangeOffset runs from 0 to 1. Scales take
 // over cell by cell (each cell at its own threshold, so they spread rather than fade), and
 // the whole skin drifts towards _ScaleColor as the offset grows.
-constexpr std::string_view kBodyFragment = "#version 330 core\n" QUORVEL_LIGHTING R"(
+constexpr std::string_view kBodyFragment = R"(
 uniform vec4 _Color;
 uniform vec4 _ScaleColor;
 uniform float _ChangeOffset;
@@ -238,15 +279,15 @@ void main() {
   vec3 toEye = normalize(uCameraPosition - vWorldPosition);
   vec3 h = normalize(toEye - normalize(uLightDirection));
   float sheen = pow(max(dot(n, h), 0.0), 24.0) * cover * shade * 0.5;
-  vec3 color = Lit(albedo, n, vWorldPosition) + uLightColor * sheen;
-  fragColor = vec4(Fogged(color, vWorldPosition), skin.a);
+  vec3 color = Lit(albedo, n, 1.0) + uLightColor * sheen;
+  fragColor = vec4(Fogged(color, distance(vWorldPosition, uCameraPosition)), skin.a);
 }
 )";
 
 // Water: its colour deepens from _Color towards _DeepColor where it is seen straight down,
 // and waves running over it in time bend the normal, which moves the sun's glints and the
 // crests of foam.
-constexpr std::string_view kWaterFragment = "#version 330 core\n" QUORVEL_LIGHTING R"(
+constexpr std::string_view kWaterFragment = R"(
 uniform vec4 _Color;
 uniform vec4 _DeepColor;
 uniform vec4 _FoamColor;
@@ -277,13 +318,14 @@ void main() {
   float facing = clamp(dot(n, toEye), 0.0, 1.0);
   float fresnel = pow(1.0 - facing, 3.0);
   vec3 body = mix(_DeepColor.rgb, _Color.rgb, fresnel * 0.7 + 0.3);
-  vec3 color = Lit(body, n, vWorldPosition);
+  float d = distance(vWorldPosition, uCameraPosition);
+  vec3 color = Lit(body, n, SunShadow(d));
   color = mix(color, uAmbientSky, fresnel * 0.5);
   vec3 h = normalize(toEye - normalize(uLightDirection));
   color += uLightColor * pow(max(dot(n, h), 0.0), 90.0) * 1.2;
   float foam = smoothstep(0.42, 0.55, height) * _FoamColor.a;
   color = mix(color, _FoamColor.rgb, foam);
-  fragColor = vec4(Fogged(color, vWorldPosition), mix(_Color.a, 1.0, max(fresnel, foam)));
+  fragColor = vec4(Fogged(color, d), mix(_Color.a, 1.0, max(fresnel, foam)));
 }
 )";
 
@@ -424,18 +466,30 @@ constexpr std::string_view kShadowDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
+// A fragment shader: the version line, the shared parts it reads, then its own body.
+std::string Fragment(std::initializer_list<std::string_view> parts) {
+  std::string source = "#version 330 core\n";
+  for (std::string_view part : parts) source += part;
+  return source;
+}
+
 const std::vector<ShaderDefault> kLitDefaults = {{"_Color", {1, 1, 1, 1}},
                                                  {"_MainTex_ST", {1, 1, 0, 0}}};
 
 }  // namespace
 
 const std::vector<ShaderSource>& BuiltinShaders() {
+  static const std::string standard = Fragment({kFog, kLighting, kStandardFragment});
+  static const std::string unlit = Fragment({kFog, kShadow, kUnlitFragment});
+  static const std::string road = Fragment({kFog, kLighting, kShadow, kRoadFragment});
+  static const std::string body = Fragment({kFog, kLighting, kBodyFragment});
+  static const std::string water = Fragment({kFog, kLighting, kShadow, kWaterFragment});
   static const std::vector<ShaderSource> shaders = {
-      {"Standard", kMeshVertex, kStandardFragment, kLitDefaults},
-      {"Unlit", kMeshVertex, kUnlitFragment, kLitDefaults},
+      {"Standard", kMeshVertex, standard, kLitDefaults},
+      {"Unlit", kReceiverVertex, unlit, kLitDefaults},
       {"Road",
-       kMeshVertex,
-       kRoadFragment,
+       kReceiverVertex,
+       road,
        {{"_Color", {1, 1, 1, 1}},
         {"_MainTex_ST", {1, 1, 0, 0}},
         {"_RimColor", {0, 0, 0, 0}},
@@ -458,15 +512,15 @@ const std::vector<ShaderSource>& BuiltinShaders() {
        ShaderKind::Sky},
       {"Body",
        kMeshVertex,
-       kBodyFragment,
+       body,
        {{"_Color", {1, 0.8f, 0.7f, 1}},
         {"_MainTex_ST", {1, 1, 0, 0}},
         {"_ScaleColor", {0.15f, 0.55f, 0.6f, 1}},
         {"_ChangeOffset", {0, 0, 0, 0}},
         {"_ScaleTiling", {16, 0, 0, 0}}}},
       {"Water",
-       kMeshVertex,
-       kWaterFragment,
+       kReceiverVertex,
+       water,
        {{"_Color", {0.2f, 0.65f, 0.85f, 0.85f}},
         {"_MainTex_ST", {1, 1, 0, 0}},
         {"_DeepColor", {0.02f, 0.2f, 0.4f, 1}},

@@ -80,8 +80,7 @@ class LightingRenderTest : public GlFrameTest {
 
 TEST_F(LightingRenderTest, ACasterDarkensTheGroundUnderItsShadowAndNotBesideIt) {
   settings().fog.enabled = false;
-  Shape("Ground", MeshKind::Plane, Colour("Standard", {0.9f, 0.9f, 0.9f, 1}), {0, 0, 0},
-        glm::vec3(3));
+  Shape("Ground", MeshKind::Plane, Colour("Unlit", {0.9f, 0.9f, 0.9f, 1}), {0, 0, 0}, glm::vec3(3));
   // A floating box: the sun, slanting towards +x, lays its shadow on the ground 1.25 to 1.75
   // units to its right, clear of the box itself as the eye sees it.
   Shape("Box", MeshKind::Cube, Colour("Standard", {0.8f, 0.3f, 0.2f, 1}), {0, 3, 0});
@@ -104,8 +103,7 @@ TEST_F(LightingRenderTest, ACasterDarkensTheGroundUnderItsShadowAndNotBesideIt) 
 
 TEST_F(LightingRenderTest, AShadowMeetsTheFootOfWhatStandsOnTheGround) {
   settings().fog.enabled = false;
-  Shape("Ground", MeshKind::Plane, Colour("Standard", {0.9f, 0.9f, 0.9f, 1}), {0, 0, 0},
-        glm::vec3(3));
+  Shape("Ground", MeshKind::Plane, Colour("Unlit", {0.9f, 0.9f, 0.9f, 1}), {0, 0, 0}, glm::vec3(3));
   // A unit box standing on the ground; the sun at 45 degrees lays its shadow from its right
   // face to one unit beyond. Ground a hair from that face is already in shade (a shadow that
   // floats off its caster would leave it lit), ground past the shadow is not.
@@ -121,8 +119,7 @@ TEST_F(LightingRenderTest, AShadowMeetsTheFootOfWhatStandsOnTheGround) {
 
 TEST_F(LightingRenderTest, LitGroundShowsNoShadowAcneAtAnySunHeight) {
   settings().fog.enabled = false;
-  Shape("Ground", MeshKind::Plane, Colour("Standard", {0.9f, 0.9f, 0.9f, 1}), {0, 0, 0},
-        glm::vec3(6));
+  Shape("Ground", MeshKind::Plane, Colour("Unlit", {0.9f, 0.9f, 0.9f, 1}), {0, 0, 0}, glm::vec3(6));
   GameObject& sun = GameObject::Create("Light");
   sun.AddComponent<Light>();
   LookAt({0, 6, -12}, {0, 0, 4});
