@@ -12,6 +12,8 @@ namespace Quorvel::Platform {
 namespace {
 
 constexpr std::uint64_t kKeepUnusedFrames = 600;
+// Meshes with up to this many vertices receive the sun's shadow: cubes, planes, quads.
+constexpr std::size_t kMostVerticesOfAShadedShape = 64;
 
 glm::vec3 ColorOr(const Material* m, std::string_view name, glm::vec3 fallback) {
   if (!m) return fallback;
@@ -447,9 +449,15 @@ void GlRenderBackend::DrawBatches(const FrameDescription& frame,
   const Material* boundMaterial = nullptr;
   for (auto it = begin; it != end; ++it) {
     const Batch& b = *it;
-    const Program& p = ProgramEntry(b.material->shader());
+    const Program* entry = &ProgramEntry(b.material->shader());
     // Sky, canvas and pass shaders read other vertices: not on meshes.
-    if (p.source->kind != ShaderKind::Mesh) continue;
+    if (entry->source->kind != ShaderKind::Mesh) continue;
+    // Shadows fall on low shapes of few vertices; on dense ones (the runner, coins, pickups)
+    // the software rasteriser's cost of every extra vertex output is not worth it.
+    if (shadowsOn_ && !entry->source->shadowedTwin.empty() &&
+        b.mesh->vertices().size() <= kMostVerticesOfAShadedShape)
+      entry = &PassProgram(entry->source->shadowedTwin);
+    const Program& p = *entry;
     if (p.gl.get() != current) {
       current = p.gl.get();
       current->Use();

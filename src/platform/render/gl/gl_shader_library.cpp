@@ -128,6 +128,22 @@ void main() {
 }
 )";
 
+// Standard on a surface the sun's shadow falls on (with kReceiverVertex).
+constexpr std::string_view kStandardShadowedFragment = R"(
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+  float d = distance(vWorldPosition, uCameraPosition);
+  vec4 albedo = texture(_MainTex, vUv) * _Color;
+  vec3 color = Lit(albedo.rgb, normalize(vNormal), SunShadow(d));
+  fragColor = vec4(Fogged(color, d), albedo.a);
+}
+)";
+
 constexpr std::string_view kUnlitFragment = R"(
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
@@ -480,12 +496,17 @@ const std::vector<ShaderDefault> kLitDefaults = {{"_Color", {1, 1, 1, 1}},
 
 const std::vector<ShaderSource>& BuiltinShaders() {
   static const std::string standard = Fragment({kFog, kLighting, kStandardFragment});
+  static const std::string standardShadowed =
+      Fragment({kFog, kLighting, kShadow, kStandardShadowedFragment});
   static const std::string unlit = Fragment({kFog, kShadow, kUnlitFragment});
   static const std::string road = Fragment({kFog, kLighting, kShadow, kRoadFragment});
   static const std::string body = Fragment({kFog, kLighting, kBodyFragment});
   static const std::string water = Fragment({kFog, kLighting, kShadow, kWaterFragment});
   static const std::vector<ShaderSource> shaders = {
-      {"Standard", kMeshVertex, standard, kLitDefaults},
+      {"Standard", kMeshVertex, standard, kLitDefaults, ShaderKind::Mesh, true, true,
+       "StandardShadowed"},
+      {"StandardShadowed", kReceiverVertex, standardShadowed, kLitDefaults, ShaderKind::Mesh,
+       false},
       {"Unlit", kReceiverVertex, unlit, kLitDefaults},
       {"Road",
        kReceiverVertex,

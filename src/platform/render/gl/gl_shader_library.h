@@ -35,6 +35,9 @@ struct ShaderSource {
   bool forMaterials = true;
   // Whether meshes drawn with it throw the sun's shadow (the ground they fall on does not).
   bool castsShadows = true;
+  // The back end's own twin that also receives the sun's shadow, drawn for meshes of few
+  // vertices (blocks, boards, planes) while shadows are on; empty: none.
+  std::string_view shadowedTwin;
 };
 
 const std::vector<ShaderSource>& BuiltinShaders();

@@ -80,7 +80,8 @@ class LightingRenderTest : public GlFrameTest {
 
 TEST_F(LightingRenderTest, ACasterDarkensTheGroundUnderItsShadowAndNotBesideIt) {
   settings().fog.enabled = false;
-  Shape("Ground", MeshKind::Plane, Colour("Unlit", {0.9f, 0.9f, 0.9f, 1}), {0, 0, 0}, glm::vec3(3));
+  auto ground = Colour("Unlit", {0.9f, 0.9f, 0.9f, 1});
+  Shape("Ground", MeshKind::Plane, ground, {0, 0, 0}, glm::vec3(3));
   // A floating box: the sun, slanting towards +x, lays its shadow on the ground 1.25 to 1.75
   // units to its right, clear of the box itself as the eye sees it.
   Shape("Box", MeshKind::Cube, Colour("Standard", {0.8f, 0.3f, 0.2f, 1}), {0, 3, 0});
@@ -88,17 +89,23 @@ TEST_F(LightingRenderTest, ACasterDarkensTheGroundUnderItsShadowAndNotBesideIt) 
   LookAt({0, 10, -3}, {0, 0, 0});
 
   const glm::vec3 shadow(1.5f, 0, 0), beside(-1.5f, 0, 0), past(1.5f, 0, -2.0f);
-  const FrameImage lit = Frame();
-  EXPECT_LT(Luma(At(lit, shadow)), Luma(At(lit, beside)) * 0.75f) << "the shadow is dark";
-  EXPECT_NEAR(Luma(At(lit, past)), Luma(At(lit, beside)), 0.03f)
-      << "ground beside the shadow keeps the sun";
-  EXPECT_GT(renderer().backend().stats().shadowCasters, 0);
+  // Every kind of ground the shadows fall on: boards, blocks, the road.
+  for (const char* shader : {"Unlit", "Standard", "Road"}) {
+    ground->SetShader(shader);
+    settings().shadows.enabled = true;
+    const FrameImage lit = Frame();
+    EXPECT_LT(Luma(At(lit, shadow)), Luma(At(lit, beside)) * 0.75f)
+        << "the shadow on " << shader << " is dark";
+    EXPECT_NEAR(Luma(At(lit, past)), Luma(At(lit, beside)), 0.03f)
+        << shader << " beside the shadow keeps the sun";
+    EXPECT_GT(renderer().backend().stats().shadowCasters, 0);
 
-  settings().shadows.enabled = false;
-  const FrameImage plain = Frame();
-  EXPECT_NEAR(Luma(At(plain, shadow)), Luma(At(plain, beside)), 0.03f)
-      << "without shadows the ground is even";
-  EXPECT_EQ(renderer().backend().stats().shadowCasters, 0);
+    settings().shadows.enabled = false;
+    const FrameImage plain = Frame();
+    EXPECT_NEAR(Luma(At(plain, shadow)), Luma(At(plain, beside)), 0.03f)
+        << "without shadows " << shader << " is even";
+    EXPECT_EQ(renderer().backend().stats().shadowCasters, 0);
+  }
 }
 
 TEST_F(LightingRenderTest, AShadowMeetsTheFootOfWhatStandsOnTheGround) {
