@@ -2,7 +2,7 @@
 // The GLSL sources of the built-in shaders, by the name a material gives ("Standard",
 // "Unlit", "Sky", "Road", "Body", "Water", "Text"), with the value each material property
 // takes when a material does not set it; and the back end's own passes ("UiImage",
-// "Particle", "Underwater", "ShadowDepth"), which no material names.
+// "Particle", "Underwater", "ShadowDepth", "StandardShadowed"), which no material names.
 
 #include <glm/glm.hpp>
 #include <string_view>
