@@ -7,9 +7,11 @@
 //
 //   build/release/bench/render_bench
 //
-// Time is per frame (manual time). Counters: fps, draw calls per frame ("draws"), instances
-// and canvas quads per frame, running tweens (walk). A case without a GL context is skipped
-// with the child's log named.
+// Time is per frame (manual time). Counters: fps, draw calls per frame ("draws"), instances,
+// canvas quads and instances drawn into the sun's shadow map ("casters") per frame, running
+// tweens (walk), and the process's CPU time per frame over all its threads ("cpu_ms"): the
+// rasteriser's work, which a busy machine inflates far less than the frame's wall time. A case
+// without a GL context is skipped with the child's log named.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -44,11 +47,19 @@ enum class Place { StartScreen, Walk };
 struct Sample {
   int frames = 0;
   double seconds = 0;
-  double drawCalls = 0;  // sums over the sampled frames
+  double cpuSeconds = 0;  // the process's CPU time (every thread, the rasteriser's too)
+  double drawCalls = 0;   // sums over the sampled frames
   double instances = 0;
   double canvasQuads = 0;
+  double shadowCasters = 0;
   double tweens = 0;
 };
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // In the child: runs the game and fills `sample`.
 void RunCase(Place place, int width, int height, const std::filesystem::path& dataDir,
@@ -69,6 +80,7 @@ void RunCase(Place place, int width, int height, const std::filesystem::path& da
   }
   int inPlace = 0;
   Clock::time_point last = Clock::now();
+  double lastCpu = ProcessCpuSeconds();
   RunGameHooks hooks;
   hooks.afterFrame = [&](Platform::Engine& engine) {
     Platform::RenderBackend& backend = engine.Get<Platform::RenderSystem>().backend();
@@ -80,13 +92,16 @@ void RunCase(Place place, int width, int height, const std::filesystem::path& da
       const Platform::RenderStats& stats = backend.stats();
       ++sample.frames;
       sample.seconds += std::chrono::duration<double>(now - last).count();
+      sample.cpuSeconds += ProcessCpuSeconds() - lastCpu;
       sample.drawCalls += stats.drawCalls;
       sample.instances += stats.instances;
       sample.canvasQuads += stats.canvasQuads;
+      sample.shadowCasters += stats.shadowCasters;
       sample.tweens += static_cast<double>(engine.Get<Platform::TweenManager>().activeCount());
       if (sample.frames >= kSampleFrames) engine.RequestQuit();
     }
     last = Clock::now();
+    lastCpu = ProcessCpuSeconds();
   };
   RunGame(options, "render_bench", hooks);
 }
@@ -133,9 +148,11 @@ void GameFrame(benchmark::State& state, Place place) {
     const double frames = sample.frames;
     state.SetIterationTime(sample.seconds / frames);
     state.counters["fps"] = frames / sample.seconds;
+    state.counters["cpu_ms"] = sample.cpuSeconds * 1000.0 / frames;
     state.counters["draws"] = sample.drawCalls / frames;
     state.counters["instances"] = sample.instances / frames;
     state.counters["quads"] = sample.canvasQuads / frames;
+    state.counters["casters"] = sample.shadowCasters / frames;
     if (place == Place::Walk) state.counters["tweens"] = sample.tweens / frames;
   }
 }

@@ -39,11 +39,32 @@ struct DirectionalLight {
   float intensity = 1.0f;
 };
 
+// The sun's shadows: a depth map from the light, fitted around the nearer part of the view.
+struct ShadowSettings {
+  bool enabled = true;
+  float distance = 32.0f;     // from the eye; shadows fade out over the last fifth of it
+  int resolution = 1024;      // texels along a side of the map
+  int filterTaps = 1;         // filtered taps a pixel: 1 (2x2 texels), or 4 (4x4, softer)
+  float strength = 0.75f;     // how much of the sun a shadow takes away (0..1)
+  float casterReach = 40.0f;  // how far towards the sun beyond the view a caster may stand
+};
+
+// Distance fog: from `start` to `end` (world units from the eye) surfaces fade into the sky's
+// horizon colour (the clear colour when there is no sky), so the far road meets the sky.
+struct FogSettings {
+  bool enabled = true;
+  float start = 40.0f;
+  float end = 180.0f;
+  float maxAmount = 0.85f;  // of the fog colour at `end` and beyond
+};
+
 struct FrameDescription {
   int width = 0;  // pixels of the frame to draw
   int height = 0;
   RenderView view;
   DirectionalLight light;
+  ShadowSettings shadows;
+  FogSettings fog;
   const Material* sky = nullptr;  // drawn behind everything; also gives the ambient light
   const std::vector<DrawItem>* items = nullptr;
   const std::vector<ParticleQuad>* particles = nullptr;  // over the scene, blended
@@ -59,6 +80,7 @@ struct RenderStats {
   int batches = 0;
   int particles = 0;
   int canvasQuads = 0;
+  int shadowCasters = 0;  // instances drawn into the sun's shadow map
 };
 
 class RenderBackend {

@@ -1,11 +1,13 @@
 #pragma once
-// The scene's render settings: for now the sky material, which the renderer draws behind
-// everything. Reached as Engine::Current().Get<RenderSettings>().
+// The scene's render settings: the sky material, which the renderer draws behind everything,
+// and how the sun's shadows and the distance fog are drawn. Reached as
+// Engine::Current().Get<RenderSettings>().
 
 #include <memory>
 
 #include "platform/kernel/engine.h"
 #include "platform/render/material.h"
+#include "platform/render/render_backend.h"
 
 namespace Quorvel::Platform {
 
@@ -16,6 +18,9 @@ class RenderSettings final : public EngineSystem {
 
   const std::shared_ptr<Material>& skybox() const { return skybox_; }
   void SetSkybox(std::shared_ptr<Material> material) { skybox_ = std::move(material); }
+
+  ShadowSettings shadows;
+  FogSettings fog;
 
  private:
   std::shared_ptr<Material> skybox_;

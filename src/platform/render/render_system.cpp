@@ -254,8 +254,11 @@ void RenderSystem::Render() {
     frame.light.color = glm::vec3(light.color);
     frame.light.intensity = light.intensity;
   }
-  if (RenderSettings* settings = engine_.Find<RenderSettings>())
+  if (RenderSettings* settings = engine_.Find<RenderSettings>()) {
     frame.sky = settings->skybox().get();
+    frame.shadows = settings->shadows;
+    frame.fog = settings->fog;
+  }
   if (!headless_) {
     // Headless frames hand the null back end no items: nothing sees them, and gathering
     // them would walk every renderer of the scene each frame.

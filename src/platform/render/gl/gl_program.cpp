@@ -93,6 +93,9 @@ GlProgram::GlProgram(std::string name, std::string_view vertexSource,
     if (IsSampler(type)) {
       u.textureUnit = samplers_++;
       glUniform1i(u.location, u.textureUnit);
+    } else if (type == GL_SAMPLER_2D_SHADOW) {
+      u.textureUnit = kShadowMapUnit;
+      glUniform1i(u.location, u.textureUnit);
     }
     uniforms_.push_back(std::move(u));
   }

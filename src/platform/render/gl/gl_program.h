@@ -13,6 +13,10 @@ namespace Quorvel::Platform {
 
 class GlProgram {
  public:
+  // Materials' samplers take units from 0 up (samplerCount()); a depth-comparing sampler reads
+  // the sun's shadow map, which the back end keeps bound on this unit for the whole frame.
+  static constexpr int kShadowMapUnit = 7;
+
   struct Uniform {
     std::string name;
     GLint location = -1;

@@ -12,6 +12,8 @@ namespace Quorvel::Platform {
 namespace {
 
 constexpr std::uint64_t kKeepUnusedFrames = 600;
+// Meshes with up to this many vertices receive the sun's shadow: cubes, planes, quads.
+constexpr std::size_t kMostVerticesOfAShadedShape = 64;
 
 glm::vec3 ColorOr(const Material* m, std::string_view name, glm::vec3 fallback) {
   if (!m) return fallback;
@@ -19,6 +21,13 @@ glm::vec3 ColorOr(const Material* m, std::string_view name, glm::vec3 fallback) 
   return i >= 0 && m->properties()[static_cast<std::size_t>(i)].kind == MaterialPropertyKind::Color
              ? glm::vec3(m->ValueAt(i))
              : fallback;
+}
+
+// A material may keep its meshes out of the shadow map ("_CastShadows" 0), as clouds do.
+bool CastsShadows(const Material& m) {
+  const int i = m.FindProperty("_CastShadows");
+  return i < 0 || m.properties()[static_cast<std::size_t>(i)].kind != MaterialPropertyKind::Float ||
+         m.ValueAt(i).x != 0.0f;
 }
 
 bool IsTransparent(const Material& m) {
@@ -139,6 +148,19 @@ void GlRenderBackend::SetFrameUniforms(const GlProgram& program,
   program.Set("uAmbientEquator", ambientEquator_);
   program.Set("uAmbientGround", ambientGround_);
   program.Set("uTime", frame.time);
+  const FogSettings& fog = frame.fog;
+  const bool fogOn = fog.enabled && fog.end > fog.start;
+  program.Set("uFogColor", fogColor_);
+  program.Set("uFogRange",
+              fogOn ? glm::vec3(fog.start, fog.end, fog.maxAmount) : glm::vec3(0.0f, 1.0f, 0.0f));
+  const ShadowSettings& shadows = frame.shadows;
+  program.Set("uShadowMatrix", shadowFit_.viewProjection);
+  program.Set("uShadow", shadowsOn_ ? glm::vec4(std::clamp(shadows.strength, 0.0f, 1.0f),
+                                                1.0f / static_cast<float>(shadowMap_.resolution()),
+                                                shadowFit_.texelWorldSize, shadows.distance * 0.8f)
+                                    : glm::vec4(0.0f));
+  program.Set("uShadowEnd", shadows.distance);
+  program.Set("uShadowTaps", static_cast<float>(shadows.filterTaps));
 }
 
 void GlRenderBackend::BindMaterial(const Program& program, const Material* material) {
@@ -238,6 +260,85 @@ void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
             [](const Batch& a, const Batch& b) { return a.depth > b.depth; });
 }
 
+void GlRenderBackend::BuildShadowBatches(const FrameDescription& frame) {
+  shadowBatches_.clear();
+  shadowCasters_.clear();
+  shadowFit_ = FitShadowToView(frame.view, frame.light.direction, frame.shadows.distance,
+                               frame.shadows.resolution, frame.shadows.casterReach);
+  for (const Batch& b : batches_) {
+    if (b.transparent) break;  // they come after every opaque batch
+    const Program& p = ProgramEntry(b.material->shader());
+    if (p.source->kind != ShaderKind::Mesh || !p.source->castsShadows || !CastsShadows(*b.material))
+      continue;
+    const Bounds& bounds = b.mesh->bounds();
+    const float reach = glm::length(bounds.extents);
+    for (int i = b.first; i < b.first + b.count; ++i) {
+      const glm::mat4& model = instanceMatrices_[static_cast<std::size_t>(i)];
+      const float scale =
+          std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                    glm::length(glm::vec3(model[2]))});
+      if (shadowFit_.Touches(glm::vec3(model * glm::vec4(bounds.center, 1.0f)), reach * scale))
+        shadowCasters_.push_back({b.mesh, i});
+    }
+  }
+  // Depth alone does not care for materials: one call per mesh.
+  std::sort(shadowCasters_.begin(), shadowCasters_.end(),
+            [](const ShadowCaster& a, const ShadowCaster& b) {
+              return a.mesh->id() != b.mesh->id() ? a.mesh->id() < b.mesh->id()
+                                                  : a.instance < b.instance;
+            });
+  for (const ShadowCaster& c : shadowCasters_) {
+    if (shadowBatches_.empty() || shadowBatches_.back().mesh != c.mesh)
+      shadowBatches_.push_back(
+          {nullptr, c.mesh, nullptr, false, 0, static_cast<int>(instanceMatrices_.size()), 0});
+    const glm::mat4 model = instanceMatrices_[static_cast<std::size_t>(c.instance)];
+    instanceMatrices_.push_back(model);
+    ++shadowBatches_.back().count;
+  }
+  stats_.shadowCasters = static_cast<int>(shadowCasters_.size());
+}
+
+void GlRenderBackend::DrawShadowMap(const FrameDescription& frame) {
+  // The lit shaders' shadow sampler needs a depth map bound even when they do not read it.
+  if (!shadowsOn_) shadowMap_.Ensure(std::max(shadowMap_.resolution(), 1));
+  if (shadowsOn_) {
+    shadowMap_.Ensure(frame.shadows.resolution);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.framebuffer());
+    glViewport(0, 0, shadowMap_.resolution(), shadowMap_.resolution());
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  if (shadowsOn_ && !shadowBatches_.empty()) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    const GlProgram& program = *PassProgram("ShadowDepth").gl;
+    program.Use();
+    program.Set("uViewProjection", shadowFit_.viewProjection);
+    // Both faces, so open meshes (planes, boards) throw shadows too; the slope-scaled offset
+    // and the receivers' offset along their normals keep lit faces free of acne.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    for (const Batch& b : shadowBatches_) {
+      const GlMesh& mesh = meshes_.Get(*b.mesh, instanceBuffer_, frame_);
+      glBindVertexArray(mesh.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+      for (GLuint column = 0; column < 4; ++column)
+        glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
+                                  static_cast<std::size_t>(b.first) * sizeof(glm::mat4) +
+                                  column * sizeof(glm::vec4))));
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+      ++stats_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+  }
+  glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(GlProgram::kShadowMapUnit));
+  glBindTexture(GL_TEXTURE_2D, shadowMap_.depthTexture());
+  glActiveTexture(GL_TEXTURE0);
+}
+
 void GlRenderBackend::UploadInstances() {
   Stream(instanceBuffer_, instanceCapacity_, instanceMatrices_.data(),
          static_cast<GLsizeiptr>(instanceMatrices_.size() * sizeof(glm::mat4)));
@@ -268,22 +369,32 @@ void GlRenderBackend::DrawParticles(const FrameDescription& frame) {
 }
 
 void GlRenderBackend::DrawUnderwater(const FrameDescription& frame) {
-  postSource_.Ensure(frame.width, frame.height);
+  postSource_.Ensure(frame.width, frame.height, true);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_.id());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, postSource_.id());
+  // Colour and depth: the pass reads how far each pixel is.
   glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
-                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                    GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id());
   const GlProgram& program = *PassProgram("Underwater").gl;
   program.Use();
   const UnderwaterLook& look = *frame.underwater;
+  const glm::mat4 viewProjection = frame.view.projection * frame.view.view;
+  program.Set("uInverseViewProjection", glm::inverse(viewProjection));
+  program.Set("uCameraPosition", frame.view.position);
   program.Set("uTime", frame.time);
   program.Set("uTint", look.tint);
   program.Set("uStrength", look.strength);
   program.Set("uWaveAmplitude", look.waveAmplitude);
   program.Set("uWaveFrequency", look.waveFrequency);
+  auto bind = [&](std::string_view sampler, GLuint texture) {
+    const GlProgram::Uniform* u = program.Find(sampler);
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u ? u->textureUnit : 0));
+    glBindTexture(GL_TEXTURE_2D, texture);
+  };
+  bind("uSceneDepth", postSource_.depthTexture());
+  bind("uScene", postSource_.colorTexture());
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, postSource_.colorTexture());
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(emptyVao_);
@@ -342,9 +453,15 @@ void GlRenderBackend::DrawBatches(const FrameDescription& frame,
   const Material* boundMaterial = nullptr;
   for (auto it = begin; it != end; ++it) {
     const Batch& b = *it;
-    const Program& p = ProgramEntry(b.material->shader());
+    const Program* entry = &ProgramEntry(b.material->shader());
     // Sky, canvas and pass shaders read other vertices: not on meshes.
-    if (p.source->kind != ShaderKind::Mesh) continue;
+    if (entry->source->kind != ShaderKind::Mesh) continue;
+    // Shadows fall on low shapes of few vertices; on dense ones (the runner, coins, pickups)
+    // the software rasteriser's cost of every extra vertex output is not worth it.
+    if (shadowsOn_ && !entry->source->shadowedTwin.empty() &&
+        b.mesh->vertices().size() <= kMostVerticesOfAShadedShape)
+      entry = &PassProgram(entry->source->shadowedTwin);
+    const Program& p = *entry;
     if (p.gl.get() != current) {
       current = p.gl.get();
       current->Use();
@@ -376,6 +493,24 @@ void GlRenderBackend::RenderFrame(const FrameDescription& frame) {
                                 std::to_string(frame.height) + " is empty");
   ++frame_;
   stats_ = {};
+  ambientSky_ = ColorOr(frame.sky, "_SkyColor", glm::vec3(0.6f));
+  ambientEquator_ = ColorOr(frame.sky, "_EquatorColor", glm::vec3(0.5f));
+  ambientGround_ = ColorOr(frame.sky, "_GroundColor", glm::vec3(0.3f));
+  // The far road fades into the horizon behind it.
+  fogColor_ = ColorOr(frame.sky, "_EquatorColor", glm::vec3(frame.view.clearColor));
+  const ShadowSettings& shadows = frame.shadows;
+  shadowsOn_ = shadows.enabled && shadows.resolution > 0 && shadows.distance > 0 &&
+               shadows.strength > 0 && glm::length(frame.light.direction) > 1e-6f;
+  if (frame.items && !frame.items->empty()) {
+    BuildBatches(frame);
+    if (shadowsOn_) BuildShadowBatches(frame);
+    UploadInstances();
+  } else {
+    batches_.clear();
+    shadowBatches_.clear();
+  }
+  DrawShadowMap(frame);
+
   framebuffer_.Ensure(frame.width, frame.height);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id());
   glViewport(0, 0, frame.width, frame.height);
@@ -389,15 +524,6 @@ void GlRenderBackend::RenderFrame(const FrameDescription& frame) {
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  ambientSky_ = ColorOr(frame.sky, "_SkyColor", glm::vec3(0.6f));
-  ambientEquator_ = ColorOr(frame.sky, "_EquatorColor", glm::vec3(0.5f));
-  ambientGround_ = ColorOr(frame.sky, "_GroundColor", glm::vec3(0.3f));
-  if (frame.items && !frame.items->empty()) {
-    BuildBatches(frame);
-    UploadInstances();
-  } else {
-    batches_.clear();
-  }
   const auto firstTransparent =
       std::find_if(batches_.begin(), batches_.end(), [](const Batch& b) { return b.transparent; });
   DrawBatches(frame, batches_.begin(), firstTransparent);

@@ -4,7 +4,9 @@
 // letterboxed into the window.
 //
 // Repeated meshes are instanced: items with the same material and mesh are drawn in one call
-// with their model matrices in a per-instance buffer. Opaque batches go first, then the sky,
+// with their model matrices in a per-instance buffer. When shadows are on, the opaque casters
+// near enough to the view are first drawn into the sun's depth map (one call a batch, depth
+// only), which the lit shaders then read. Opaque batches go first, then the sky,
 // then the transparent ones (a material whose "_Color" alpha is below 1) far to near, blended,
 // then the particles (one instanced call). The underwater pass, when asked for, redraws the
 // scene through its tint; the canvas comes last, over everything, in its draw order.
@@ -17,7 +19,9 @@
 
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/gl/gl_resources.h"
+#include "platform/render/gl/gl_shadow_map.h"
 #include "platform/render/render_backend.h"
+#include "platform/render/shadow_fit.h"
 
 namespace Quorvel::Platform {
 
@@ -62,6 +66,10 @@ class GlRenderBackend final : public RenderBackend {
   void SetFrameUniforms(const GlProgram& program, const FrameDescription& frame) const;
   void DrawSky(const FrameDescription& frame);
   void BuildBatches(const FrameDescription& frame);
+  // Picks the casters of the sun's shadow from the opaque batches: their matrices follow the
+  // frame's in instanceMatrices_, one shadow batch per mesh.
+  void BuildShadowBatches(const FrameDescription& frame);
+  void DrawShadowMap(const FrameDescription& frame);
   void UploadInstances();
   void DrawBatches(const FrameDescription& frame, std::vector<Batch>::const_iterator begin,
                    std::vector<Batch>::const_iterator end);
@@ -99,11 +107,21 @@ class GlRenderBackend final : public RenderBackend {
   std::vector<char> transparent_;  // of each item, worked out once a frame
   std::vector<glm::mat4> instanceMatrices_;
   std::vector<Batch> batches_;
+  struct ShadowCaster {
+    const Mesh* mesh;
+    int instance;  // into instanceMatrices_
+  };
+  std::vector<ShadowCaster> shadowCasters_;
+  std::vector<Batch> shadowBatches_;
+  GlShadowMap shadowMap_;
+  ShadowFit shadowFit_;
+  bool shadowsOn_ = false;  // this frame
   RenderStats stats_;
   std::uint64_t frame_ = 0;
   std::array<GLsync, kFramesInFlight> frameFences_{};  // by frame_ % kFramesInFlight
   // Per-frame ambient, from the sky material's colours.
   glm::vec3 ambientSky_{0.6f}, ambientEquator_{0.5f}, ambientGround_{0.3f};
+  glm::vec3 fogColor_{0.8f};
 };
 
 }  // namespace Quorvel::Platform

@@ -52,14 +52,16 @@ class GlTextureCache {
   GLuint white_ = 0;
 };
 
-// A colour texture and a depth buffer to draw into.
+// A colour texture and a depth buffer to draw into; the depth is a texture when asked for
+// (a pass that reads it), a render buffer otherwise.
 class GlFramebuffer {
  public:
   ~GlFramebuffer();
   // Makes or remakes the buffers when the size changes.
-  void Ensure(int width, int height);
+  void Ensure(int width, int height, bool depthTexture = false);
   GLuint id() const { return framebuffer_; }
   GLuint colorTexture() const { return color_; }
+  GLuint depthTexture() const { return depthIsTexture_ ? depth_ : 0; }
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -67,6 +69,7 @@ class GlFramebuffer {
   void Release();
   GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;
+  bool depthIsTexture_ = false;
 };
 
 }  // namespace Quorvel::Platform

@@ -1,5 +1,6 @@
 #include "platform/render/gl/gl_shader_library.h"
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -26,24 +27,94 @@ void main() {
 }
 )";
 
-// Shared lighting: one directional light plus a hemisphere ambient taken from the sky.
-#define QUORVEL_LIGHTING                                                \
-  "uniform vec3 uLightDirection;\n"                                     \
-  "uniform vec3 uLightColor;\n"                                         \
-  "uniform vec3 uAmbientSky;\n"                                         \
-  "uniform vec3 uAmbientEquator;\n"                                     \
-  "uniform vec3 uAmbientGround;\n"                                      \
-  "uniform vec3 uCameraPosition;\n"                                     \
-  "vec3 Ambient(vec3 n) {\n"                                            \
-  "  return n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y)\n"      \
-  "                    : mix(uAmbientEquator, uAmbientGround, -n.y);\n" \
-  "}\n"                                                                 \
-  "vec3 Lit(vec3 albedo, vec3 n) {\n"                                   \
-  "  float diffuse = max(dot(n, -normalize(uLightDirection)), 0.0);\n"  \
-  "  return albedo * (Ambient(n) * 0.6 + uLightColor * diffuse);\n"     \
-  "}\n"
+// Surfaces the sun's shadow falls on (the road, water, the boards): the mesh vertex shader,
+// plus where each vertex lies in the shadow map. Only these receive shadows: the software
+// rasteriser pays for every extra output at every vertex and every triangle, and the many
+// small shapes (coins, pickups, the runner) are most of them. uShadow: x how much a shadow
+// takes (0: no shadows), y one texel of the map in its coordinates, z one texel in world
+// units, w the distance from the eye where shadows begin to fade out, reaching nothing at
+// uShadowEnd.
+constexpr std::string_view kReceiverVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProjection;
+uniform vec4 _MainTex_ST;
+uniform vec3 uLightDirection;
+uniform mat4 uShadowMatrix;
+uniform vec4 uShadow;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vShadowCoord;
+void main() {
+  vec4 world = aModel * vec4(aPosition, 1.0);
+  vWorldPosition = world.xyz;
+  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
+  // Off the surface along its normal, farther where the sun grazes it: no acne.
+  vec3 n = normalize(vNormal);
+  float cosine = clamp(dot(n, -normalize(uLightDirection)), 0.0, 1.0);
+  vec3 offset = world.xyz + n * uShadow.z * (1.0 + 2.0 * (1.0 - cosine));
+  vShadowCoord = (uShadowMatrix * vec4(offset, 1.0)).xyz * 0.5 + 0.5;
+  gl_Position = uViewProjection * world;
+}
+)";
 
-constexpr std::string_view kStandardFragment = "#version 330 core\n" QUORVEL_LIGHTING R"(
+// Distance fog: surfaces fade into the fog colour (the sky's horizon) from uFogRange.x to
+// uFogRange.y from the eye, up to uFogRange.z of it.
+constexpr std::string_view kFog = R"(
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform vec3 uFogRange;
+vec3 Fogged(vec3 color, float eyeDistance) {
+  return mix(color, uFogColor, smoothstep(uFogRange.x, uFogRange.y, eyeDistance) * uFogRange.z);
+}
+)";
+
+// Shared lighting (after kFog): one directional light, its direct part scaled by `sun` (the
+// shadow's share of it), plus a hemisphere ambient taken from the sky.
+constexpr std::string_view kLighting = R"(
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientEquator;
+uniform vec3 uAmbientGround;
+vec3 Ambient(vec3 n) {
+  return n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y)
+                    : mix(uAmbientEquator, uAmbientGround, -n.y);
+}
+vec3 Lit(vec3 albedo, vec3 n, float sun) {
+  float diffuse = max(dot(n, -normalize(uLightDirection)), 0.0);
+  return albedo * (Ambient(n) * 0.6 + uLightColor * diffuse * sun);
+}
+)";
+
+// The sun's shadow on a receiver (with kReceiverVertex): 1 in full sun, less in shadow.
+constexpr std::string_view kShadow = R"(
+uniform vec4 uShadow;
+uniform float uShadowEnd;
+uniform float uShadowTaps;
+uniform sampler2DShadow uShadowMap;
+in vec3 vShadowCoord;
+float SunShadow(float eyeDistance) {
+  // Beyond the far side of the map is lit (the map holds the farthest depth there).
+  vec3 c = vec3(vShadowCoord.xy, min(vShadowCoord.z, 1.0));
+  // A tap is filtered over 2x2 texels; four of them soften the edge over 4x4.
+  float lit = texture(uShadowMap, c);
+  if (uShadowTaps > 1.0) {
+    float t = uShadow.y;
+    lit = (lit + texture(uShadowMap, c + vec3(t, -t, 0.0)) +
+           texture(uShadowMap, c + vec3(-t, t, 0.0)) + texture(uShadowMap, c + vec3(t, t, 0.0))) *
+          0.25;
+  }
+  float fade = 1.0 - smoothstep(uShadow.w, uShadowEnd, eyeDistance);
+  return 1.0 - uShadow.x * fade * (1.0 - lit);
+}
+)";
+
+constexpr std::string_view kStandardFragment = R"(
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 in vec3 vWorldPosition;
@@ -52,23 +123,46 @@ in vec2 vUv;
 out vec4 fragColor;
 void main() {
   vec4 albedo = texture(_MainTex, vUv) * _Color;
-  fragColor = vec4(Lit(albedo.rgb, normalize(vNormal)), albedo.a);
+  vec3 color = Lit(albedo.rgb, normalize(vNormal), 1.0);
+  fragColor = vec4(Fogged(color, distance(vWorldPosition, uCameraPosition)), albedo.a);
 }
 )";
 
-constexpr std::string_view kUnlitFragment = R"(#version 330 core
+// Standard on a surface the sun's shadow falls on (with kReceiverVertex).
+constexpr std::string_view kStandardShadowedFragment = R"(
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
 out vec4 fragColor;
-void main() { fragColor = texture(_MainTex, vUv) * _Color; }
+void main() {
+  float d = distance(vWorldPosition, uCameraPosition);
+  vec4 albedo = texture(_MainTex, vUv) * _Color;
+  vec3 color = Lit(albedo.rgb, normalize(vNormal), SunShadow(d));
+  fragColor = vec4(Fogged(color, d), albedo.a);
+}
+)";
+
+constexpr std::string_view kUnlitFragment = R"(
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+  // Unlit, a shadow dims the surface by about the sun's share of a lit one.
+  float d = distance(vWorldPosition, uCameraPosition);
+  vec4 color = texture(_MainTex, vUv) * _Color;
+  color.rgb *= 1.0 - 0.5 * (1.0 - SunShadow(d));
+  fragColor = vec4(Fogged(color.rgb, d), color.a);
+}
 )";
 
 // The road: its texture tinted by _Color, lit, with _RimColor rising where the surface turns
 // away from the eye (the far road glows with it).
-constexpr std::string_view kRoadFragment = "#version 330 core\n" QUORVEL_LIGHTING R"(
+constexpr std::string_view kRoadFragment = R"(
 uniform vec4 _Color;
 uniform vec4 _RimColor;
 uniform float _RimPower;
@@ -82,8 +176,9 @@ void main() {
   vec3 toEye = normalize(uCameraPosition - vWorldPosition);
   vec4 albedo = texture(_MainTex, vUv) * _Color;
   float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), max(_RimPower, 0.01));
-  vec3 color = Lit(albedo.rgb, n) + _RimColor.rgb * _RimColor.a * rim;
-  fragColor = vec4(color, albedo.a);
+  float d = distance(vWorldPosition, uCameraPosition);
+  vec3 color = Lit(albedo.rgb, n, SunShadow(d)) + _RimColor.rgb * _RimColor.a * rim;
+  fragColor = vec4(Fogged(color, d), albedo.a);
 }
 )";
 
@@ -160,7 +255,7 @@ void main() {
 // The body: a skin that turns into scales as _ChangeOffset runs from 0 to 1. Scales take
 // over cell by cell (each cell at its own threshold, so they spread rather than fade), and
 // the whole skin drifts towards _ScaleColor as the offset grows.
-constexpr std::string_view kBodyFragment = "#version 330 core\n" QUORVEL_LIGHTING R"(
+constexpr std::string_view kBodyFragment = R"(
 uniform vec4 _Color;
 uniform vec4 _ScaleColor;
 uniform float _ChangeOffset;
@@ -200,14 +295,15 @@ void main() {
   vec3 toEye = normalize(uCameraPosition - vWorldPosition);
   vec3 h = normalize(toEye - normalize(uLightDirection));
   float sheen = pow(max(dot(n, h), 0.0), 24.0) * cover * shade * 0.5;
-  fragColor = vec4(Lit(albedo, n) + uLightColor * sheen, skin.a);
+  vec3 color = Lit(albedo, n, 1.0) + uLightColor * sheen;
+  fragColor = vec4(Fogged(color, distance(vWorldPosition, uCameraPosition)), skin.a);
 }
 )";
 
 // Water: its colour deepens from _Color towards _DeepColor where it is seen straight down,
 // and waves running over it in time bend the normal, which moves the sun's glints and the
 // crests of foam.
-constexpr std::string_view kWaterFragment = "#version 330 core\n" QUORVEL_LIGHTING R"(
+constexpr std::string_view kWaterFragment = R"(
 uniform vec4 _Color;
 uniform vec4 _DeepColor;
 uniform vec4 _FoamColor;
@@ -238,13 +334,14 @@ void main() {
   float facing = clamp(dot(n, toEye), 0.0, 1.0);
   float fresnel = pow(1.0 - facing, 3.0);
   vec3 body = mix(_DeepColor.rgb, _Color.rgb, fresnel * 0.7 + 0.3);
-  vec3 color = Lit(body, n);
+  float d = distance(vWorldPosition, uCameraPosition);
+  vec3 color = Lit(body, n, SunShadow(d));
   color = mix(color, uAmbientSky, fresnel * 0.5);
   vec3 h = normalize(toEye - normalize(uLightDirection));
   color += uLightColor * pow(max(dot(n, h), 0.0), 90.0) * 1.2;
   float foam = smoothstep(0.42, 0.55, height) * _FoamColor.a;
   color = mix(color, _FoamColor.rgb, foam);
-  fragColor = vec4(color, mix(_Color.a, 1.0, max(fresnel, foam)));
+  fragColor = vec4(Fogged(color, d), mix(_Color.a, 1.0, max(fresnel, foam)));
 }
 )";
 
@@ -351,10 +448,15 @@ void main() {
 }
 )";
 
-// Under water: the drawn scene sways in slow waves, sinks towards the water's tint (more so
-// towards the top and the edges) and catches a drifting shimmer of light.
+// Under water: the drawn scene sways in slow waves and sinks towards the water's tint, the
+// more so the farther a surface is from the eye (the sky behind sinks furthest) and towards
+// the top of the frame; a net of caustic light drifts over the surfaces, laid out by where
+// each pixel lies in the world (from the scene's depth), and the frame darkens to its edges.
 constexpr std::string_view kUnderwaterFragment = R"(#version 330 core
 uniform sampler2D uScene;
+uniform sampler2D uSceneDepth;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
 uniform float uTime;
 uniform vec4 uTint;
 uniform float uStrength;
@@ -362,20 +464,56 @@ uniform float uWaveAmplitude;
 uniform float uWaveFrequency;
 in vec2 vNdc;
 out vec4 fragColor;
+// Bright where two wavy ridges cross out: a drifting net of lines.
+float Caustics(vec2 p, float t) {
+  float a = sin(p.x + sin(p.y * 1.7 + t) + t * 0.8);
+  float b = sin(p.y * 1.2 + sin(p.x * 1.3 - t * 0.7) - t * 0.6);
+  float net = 1.0 - abs(a + b) * 0.5;
+  return pow(clamp(net, 0.0, 1.0), 8.0);
+}
 void main() {
   vec2 uv = vNdc * 0.5 + 0.5;
   vec2 sway = vec2(sin(uv.y * uWaveFrequency + uTime * 2.0),
                    cos(uv.x * uWaveFrequency * 0.8 + uTime * 1.6)) * uWaveAmplitude;
-  vec3 scene = texture(uScene, clamp(uv + sway, 0.001, 0.999)).rgb;
-  float depth = clamp(uStrength * (0.8 + 0.3 * uv.y), 0.0, 1.0);
-  vec3 color = mix(scene, uTint.rgb * (0.6 + 0.4 * dot(scene, vec3(0.333))), depth);
+  vec2 at = clamp(uv + sway, 0.001, 0.999);
+  vec3 scene = texture(uScene, at).rgb;
+  float depth = texture(uSceneDepth, at).r;
+  vec4 world = uInverseViewProjection * vec4(at * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
+  vec3 p = world.xyz / world.w;
+  bool surface = depth < 0.99999;
+  float far = surface ? 1.0 - exp(-distance(p, uCameraPosition) * 0.035) : 1.0;
+  float sink = clamp(uStrength * (0.7 + 0.3 * uv.y) + far * 0.35, 0.0, 0.92);
+  vec3 color = mix(scene, uTint.rgb * (0.55 + 0.45 * dot(scene, vec3(0.333))), sink);
+  if (surface) {
+    float light = Caustics(p.xz * 1.6, uTime * 1.4) + 0.6 * Caustics(p.xz * 2.7 + 3.1, uTime * -1.1);
+    color += mix(vec3(1.0), uTint.rgb, 0.35) * light * 0.3 * (1.0 - far);
+  }
   float shimmer = sin(uv.x * 31.0 + uTime * 1.3 + sin(uv.y * 23.0 - uTime)) *
                   sin(uv.y * 27.0 - uTime * 0.9);
-  color += uTint.rgb * smoothstep(0.6, 1.0, shimmer) * 0.12;
-  float vignette = smoothstep(1.25, 0.35, length(vNdc));
-  fragColor = vec4(color * mix(0.7, 1.0, vignette), 1.0);
+  color += uTint.rgb * smoothstep(0.6, 1.0, shimmer) * 0.04;
+  float vignette = smoothstep(1.4, 0.4, length(vNdc * vec2(1.0, 0.85)));
+  fragColor = vec4(color * mix(0.45, 1.0, vignette), 1.0);
 }
 )";
+
+// The shadow map: depth alone, seen from the sun.
+constexpr std::string_view kShadowDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0)); }
+)";
+
+constexpr std::string_view kShadowDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// A fragment shader: the version line, the shared parts it reads, then its own body.
+std::string Fragment(std::initializer_list<std::string_view> parts) {
+  std::string source = "#version 330 core\n";
+  for (std::string_view part : parts) source += part;
+  return source;
+}
 
 const std::vector<ShaderDefault> kLitDefaults = {{"_Color", {1, 1, 1, 1}},
                                                  {"_MainTex_ST", {1, 1, 0, 0}}};
@@ -383,16 +521,29 @@ const std::vector<ShaderDefault> kLitDefaults = {{"_Color", {1, 1, 1, 1}},
 }  // namespace
 
 const std::vector<ShaderSource>& BuiltinShaders() {
+  static const std::string standard = Fragment({kFog, kLighting, kStandardFragment});
+  static const std::string standardShadowed =
+      Fragment({kFog, kLighting, kShadow, kStandardShadowedFragment});
+  static const std::string unlit = Fragment({kFog, kShadow, kUnlitFragment});
+  static const std::string road = Fragment({kFog, kLighting, kShadow, kRoadFragment});
+  static const std::string body = Fragment({kFog, kLighting, kBodyFragment});
+  static const std::string water = Fragment({kFog, kLighting, kShadow, kWaterFragment});
   static const std::vector<ShaderSource> shaders = {
-      {"Standard", kMeshVertex, kStandardFragment, kLitDefaults},
-      {"Unlit", kMeshVertex, kUnlitFragment, kLitDefaults},
+      {"Standard", kMeshVertex, standard, kLitDefaults, ShaderKind::Mesh, true, true,
+       "StandardShadowed"},
+      {"StandardShadowed", kReceiverVertex, standardShadowed, kLitDefaults, ShaderKind::Mesh,
+       false},
+      {"Unlit", kReceiverVertex, unlit, kLitDefaults},
       {"Road",
-       kMeshVertex,
-       kRoadFragment,
+       kReceiverVertex,
+       road,
        {{"_Color", {1, 1, 1, 1}},
         {"_MainTex_ST", {1, 1, 0, 0}},
         {"_RimColor", {0, 0, 0, 0}},
-        {"_RimPower", {3, 0, 0, 0}}}},
+        {"_RimPower", {3, 0, 0, 0}}},
+       ShaderKind::Mesh,
+       true,
+       false},
       {"Sky",
        kSkyVertex,
        kSkyFragment,
@@ -408,21 +559,24 @@ const std::vector<ShaderSource>& BuiltinShaders() {
        ShaderKind::Sky},
       {"Body",
        kMeshVertex,
-       kBodyFragment,
+       body,
        {{"_Color", {1, 0.8f, 0.7f, 1}},
         {"_MainTex_ST", {1, 1, 0, 0}},
         {"_ScaleColor", {0.15f, 0.55f, 0.6f, 1}},
         {"_ChangeOffset", {0, 0, 0, 0}},
         {"_ScaleTiling", {16, 0, 0, 0}}}},
       {"Water",
-       kMeshVertex,
-       kWaterFragment,
+       kReceiverVertex,
+       water,
        {{"_Color", {0.2f, 0.65f, 0.85f, 0.85f}},
         {"_MainTex_ST", {1, 1, 0, 0}},
         {"_DeepColor", {0.02f, 0.2f, 0.4f, 1}},
         {"_FoamColor", {0.9f, 0.97f, 1.0f, 0.6f}},
         {"_WaveScale", {0.6f, 0, 0, 0}},
-        {"_WaveSpeed", {1.2f, 0, 0, 0}}}},
+        {"_WaveSpeed", {1.2f, 0, 0, 0}}},
+       ShaderKind::Mesh,
+       true,
+       false},
       {"Text",
        kCanvasVertex,
        kTextFragment,
@@ -439,10 +593,13 @@ const std::vector<ShaderSource>& BuiltinShaders() {
         {"_OutlineWidth", {0.3f, 0, 0, 0}}},
        ShaderKind::Mesh,
        true,
+       false,
+       {},
        true},
       {"UiImage", kCanvasVertex, kUiImageFragment, {}, ShaderKind::Canvas, false},
       {"Particle", kParticleVertex, kParticleFragment, {}, ShaderKind::Particle, false},
       {"Underwater", kSkyVertex, kUnderwaterFragment, {}, ShaderKind::Post, false},
+      {"ShadowDepth", kShadowDepthVertex, kShadowDepthFragment, {}, ShaderKind::Mesh, false},
   };
   return shaders;
 }

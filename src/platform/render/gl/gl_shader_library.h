@@ -2,7 +2,7 @@
 // The GLSL sources of the built-in shaders, by the name a material gives ("Standard",
 // "Unlit", "Sky", "Road", "Body", "Water", "Text", "Sign"), with the value each material property
 // takes when a material does not set it; and the back end's own passes ("UiImage",
-// "Particle", "Underwater"), which no material names.
+// "Particle", "Underwater", "ShadowDepth", "StandardShadowed"), which no material names.
 
 #include <glm/glm.hpp>
 #include <string_view>
@@ -33,6 +33,11 @@ struct ShaderSource {
   bool isSky() const { return kind == ShaderKind::Sky; }
   // Whether a material may name it (the back end's own passes may not).
   bool forMaterials = true;
+  // Whether meshes drawn with it throw the sun's shadow (the ground they fall on does not).
+  bool castsShadows = true;
+  // The back end's own twin that also receives the sun's shadow, drawn for meshes of few
+  // vertices (blocks, boards, planes) while shadows are on; empty: none.
+  std::string_view shadowedTwin;
   // Drawn blended after the opaque scene, whatever the material's colour says (soft edges).
   bool blended = false;
 };
