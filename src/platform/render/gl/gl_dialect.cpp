@@ -6,7 +6,7 @@ namespace {
 constexpr std::string_view kWrittenFor = "#version 330 core\n";
 constexpr std::string_view kEsHeader =
     "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-    "precision highp sampler2D;\n";
+    "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
 
 }  // namespace
 

@@ -37,7 +37,7 @@ struct ShaderSource {
   bool castsShadows = true;
   // The back end's own twin that also receives the sun's shadow, drawn for meshes of few
   // vertices (blocks, boards, planes) while shadows are on; empty: none.
-  std::string_view shadowedTwin;
+  std::string_view shadowedTwin = {};
   // Drawn blended after the opaque scene, whatever the material's colour says (soft edges).
   bool blended = false;
 };
