@@ -80,10 +80,14 @@ bench: deps
 	@cmake --build --preset release -j $(JOBS)
 	@bash bench/run_all.sh build/release
 
+# The whole suite under ASan + UBSan. The asan preset builds with clang and warnings as errors,
+# and with libFuzzer's coverage, so the same tree is CI's clang build and holds the fuzz
+# programs; ASAN_PRESET=asan-gcc builds and runs it with GCC instead.
+ASAN_PRESET ?= asan
 asan: deps
-	@cmake --preset asan >/dev/null
-	@cmake --build --preset asan -j $(JOBS)
-	@ctest --preset asan -j $(TEST_JOBS)
+	@cmake --preset $(ASAN_PRESET) >/dev/null
+	@cmake --build --preset $(ASAN_PRESET) -j $(JOBS)
+	@ctest --preset $(ASAN_PRESET) -j $(TEST_JOBS)
 
 # Everything built with clang++ and warnings as errors, beside GCC's build; then the suites
 # (CLANG_TESTS picks them).
@@ -92,11 +96,12 @@ clang: deps
 	@cmake --build --preset clang -j $(JOBS)
 	@ctest --preset clang -j $(TEST_JOBS) $(CLANG_TESTS)
 
-# Every fuzz program for FUZZ_SECONDS each (clang, libFuzzer, ASan + UBSan + LeakSanitizer).
+# Every fuzz program for FUZZ_SECONDS each (clang, libFuzzer, ASan + UBSan + LeakSanitizer), from
+# the asan preset's tree.
 fuzz: deps
-	@cmake --preset fuzz >/dev/null
+	@cmake --preset asan >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
-	@bash scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+	@bash scripts/fuzz.sh build/asan $(FUZZ_SECONDS)
 
 # The autoplay bot wins SOAK_LEVELS levels in one headless process (a SOAK_PRESET build):
 # resident memory at levels 1, 100 and the last, error lines, the level stored at the end.

@@ -9,19 +9,23 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   # (GCC bug 105651), so an optimised build would fail with warnings as errors.
   target_compile_options(quorvel_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
 endif()
-if(QUORVEL_SANITIZE)
+if(QUORVEL_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "QUORVEL_FUZZ needs clang (libFuzzer); see the asan preset")
+endif()
+if(QUORVEL_SANITIZE OR QUORVEL_FUZZ)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_compile_options(quorvel_options INTERFACE ${_san})
   target_link_options(quorvel_options INTERFACE ${_san})
-  # GCC's flow analysis under the sanitizers reports uninitialised reads inside the standard
-  # library that are not there; the sanitizers themselves check the real thing.
-  target_compile_options(quorvel_options INTERFACE -Wno-maybe-uninitialized)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC's flow analysis under the sanitizers reports uninitialised reads inside the standard
+    # library that are not there; the sanitizers themselves check the real thing.
+    target_compile_options(quorvel_options INTERFACE -Wno-maybe-uninitialized)
+  endif()
 endif()
 if(QUORVEL_FUZZ)
-  # Coverage for libFuzzer in every library; the fuzz programs add the fuzzer's main.
-  set(_fuzz_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_compile_options(quorvel_options INTERFACE -fsanitize=fuzzer-no-link ${_fuzz_san})
-  target_link_options(quorvel_options INTERFACE ${_fuzz_san})
+  # Coverage for libFuzzer in every library; the fuzz programs add the fuzzer's main. Nothing
+  # else links the fuzzer, so the test programs of the same tree run as they are.
+  target_compile_options(quorvel_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 # Invariant checks (QUORVEL_ASSERT, platform/log/assert.h): on in debug and sanitizer builds,
 # compiled out of release builds.

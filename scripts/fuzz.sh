@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs every fuzz program of the fuzz preset for a fixed time each, on a working corpus seeded
-# from the real files (the game's and the fixtures' JSON assets for the asset reader, the seed
-# files in fuzz/seeds/NAME/ for the others). Fails on any crash, leak, sanitizer report,
-# uncaught exception or hang; what the fuzzer found is kept in BUILD_DIR/fuzz-work/artifacts.
+# Runs every fuzz program of a QUORVEL_FUZZ tree (the asan preset's) for a fixed time each, on a
+# working corpus seeded from the real files (the game's and the fixtures' JSON assets for the
+# asset reader, the seed files in fuzz/seeds/NAME/ for the others). Fails on any crash, leak,
+# sanitizer report, uncaught exception or hang; what the fuzzer found is kept in
+# BUILD_DIR/fuzz-work/artifacts.
 # Usage: scripts/fuzz.sh BUILD_DIR SECONDS
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

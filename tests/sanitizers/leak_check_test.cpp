@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "support/address_sanitizer.h"
+
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORVEL_ADDRESS_SANITIZER)
 constexpr bool kAddressSanitizer = true;
 #else
 constexpr bool kAddressSanitizer = false;

@@ -18,10 +18,11 @@
 #include "platform/shell/backend_sets.h"
 #include "platform/shell/window.h"
 #include "platform/store/key_value_store.h"
+#include "support/address_sanitizer.h"
 #include "support/gl_driver_pin.h"
 #include "support/test_engine.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORVEL_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -33,7 +34,7 @@ namespace fs = std::filesystem;
 // The X, D-Bus and GL libraries of a window keep some memory to the end of the process; what
 // they take while this test runs is not the game's to free.
 struct WindowLibrariesNotLeakChecked {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORVEL_ADDRESS_SANITIZER)
   WindowLibrariesNotLeakChecked() { __lsan_disable(); }
   ~WindowLibrariesNotLeakChecked() { __lsan_enable(); }
 #endif

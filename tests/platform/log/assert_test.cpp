@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/log/log.h"
+#include "support/address_sanitizer.h"
 
 namespace Quorvel::Platform::Log {
 namespace {
@@ -34,7 +35,7 @@ TEST(Assert, APassingCheckEvaluatesItsConditionOnlyInCheckedBuildsAndNeverItsMes
 }
 
 TEST(AssertBuild, ChecksAreOnInDebugAndSanitizerBuilds) {
-#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+#if !defined(NDEBUG) || defined(QUORVEL_ADDRESS_SANITIZER)
   EXPECT_TRUE(kAssertsEnabled);
 #else
   EXPECT_FALSE(kAssertsEnabled);
