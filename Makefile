@@ -20,7 +20,7 @@ SOAK_PRESET ?= release
 SOAK_TABLE ?= full
 
 .PHONY: deps configure build test play asan clang fuzz soak package icon bench clean format \
-  format-check assets-check fresh-check layers-check
+  format-check assets-check fresh-check layers-check web-test web-bench
 
 deps:
 	@bash scripts/install-deps.sh
@@ -59,6 +59,24 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@bash bench/run_all.sh build/release
+
+# The web build played in headless Chromium as a phone with touch (tests/web/web.test.mjs):
+# Debian's chromium and playwright-core installed when missing, build/web/ served on
+# 127.0.0.1, the desktop build's trace for the same seeds beside it. Screenshots and traces
+# in build/web-test/.
+web-test: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target quorvel
+	@test -f build/web/quorvel.wasm || $(MAKE) --no-print-directory web
+	@bash scripts/web-browser.sh
+	@cd tests/web && node --test web.test.mjs
+
+# The web build's frame rate in L5's walk, its start-up and its compressed size
+# (bench/web_bench.mjs; bench/README.md has the figures).
+web-bench: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target quorvel
+	@test -f build/web/quorvel.wasm || $(MAKE) --no-print-directory web
+	@bash scripts/web-browser.sh
+	@node bench/web_bench.mjs
 
 asan: deps
 	@cmake --preset asan >/dev/null
