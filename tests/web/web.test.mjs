@@ -3,7 +3,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync,
+} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -208,6 +210,46 @@ test('a level played by touch: tap, slides that steer, a hold in the finale, suc
     }
   });
 
+// The page turned hidden as a phone does when another app comes up (the browser keeps
+// drawing here, so a game that did not pause would go on stepping).
+function setHidden(game, hidden) {
+  return game.page.evaluate((on) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => on });
+    Object.defineProperty(document, 'visibilityState', {
+      configurable: true, get: () => (on ? 'hidden' : 'visible'),
+    });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+test('hiding the page pauses the walk; Esc plays on', { timeout: 10 * MINUTE }, async () => {
+  const game = await GamePage.open(browser, server.origin, '?trace=1&seed=7');
+  try {
+    await game.waitForFirstFrame();
+    await waitForDrawnScreen(game, 'pause-start.png');
+    await game.tap(SCREEN.width / 2, SCREEN.height / 2);
+    await game.waitForTrace((m) => runnerXs(m).length >= 30,
+      { what: 'thirty steps of the walk after the tap' });
+    const lastFrame = async () => (await game.trace()).at(-1).frame;
+    await setHidden(game, true);
+    await game.frames(10);
+    const hidden = await lastFrame();
+    // Sixty drawn frames step the game sixty times or more, and the trace would grow by as
+    // many lines: it holds still only when the game stands.
+    await game.frames(60);
+    const later = await lastFrame();
+    assert.equal(later, hidden, `the game stepped on from frame ${hidden} to ${later} while the ` +
+      'page was hidden');
+    await setHidden(game, false);
+    await game.page.keyboard.press('Escape');
+    await game.waitForTrace((m) => m.at(-1).frame > later,
+      { what: `steps after frame ${later} once shown again and Esc pressed` });
+    assertClean(game, 'the hidden page');
+  } finally {
+    await game.close();
+  }
+});
+
 function desktopTrace(way, levels, seed) {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'quorvel-web-test-'));
   try {
@@ -284,10 +326,11 @@ test('offline, the installed page still starts', { timeout: 10 * MINUTE }, async
     await game.waitForFirstFrame();
     // Installed: the worker controls the page and its cache holds every file of the build.
     await game.page.evaluate(() => navigator.serviceWorker.ready);
-    const files = readdirSync(WEB_DIR, { recursive: true, withFileTypes: true })
-      .filter((entry) => entry.isFile())
-      .map((entry) => path.relative(WEB_DIR, path.join(entry.parentPath ?? entry.path, entry.name)))
-      .filter((file) => file !== 'sw.js');
+    // what the build ships: the page's folder and the module
+    const page = path.join(REPO, 'web');
+    const files = readdirSync(page, { recursive: true })
+      .filter((file) => statSync(path.join(page, file)).isFile() && file !== 'sw.js')
+      .concat(['quorvel.js', 'quorvel.wasm', 'quorvel.data']);
     const cached = await game.page.evaluate(async () => {
       const names = await caches.keys();
       const urls = [];
@@ -303,7 +346,9 @@ test('offline, the installed page still starts', { timeout: 10 * MINUTE }, async
     await game.context.setOffline(true);
     server.refuse(true);
     try {
-      const response = await game.goto('');
+      const response = await game.goto('').catch((error) => {
+        assert.fail(`offline: the installed page did not load: ${error.message.split('\n')[0]}`);
+      });
       assert.ok(response && response.fromServiceWorker(), 'offline: the page did not come from ' +
         'the service worker');
       await game.waitForFirstFrame();
