@@ -16,6 +16,7 @@ const lib = (name) => path.join(REPO, 'tests/web/lib', name);
 const { launch } = await import(lib('browser.mjs'));
 const { GamePage } = await import(lib('game.mjs'));
 const { serve } = await import(lib('server.mjs'));
+const { shippedFiles } = await import(lib('shipped.mjs'));
 
 const WEB_DIR = path.resolve(process.env.QUORVEL_WEB_DIR || path.join(REPO, 'build/web'));
 const DESKTOP = path.resolve(process.env.QUORVEL_DESKTOP || path.join(REPO, 'build/dev/src/quorvel'));
@@ -70,8 +71,7 @@ function packedAssets(js, data) {
 
 function sizes() {
   console.log('== compressed size (gzip -9 and brotli 11, as a server would send them)');
-  const files = readdirSync(WEB_DIR, { recursive: true })
-    .filter((f) => statSync(path.join(WEB_DIR, f)).isFile()).sort();
+  const files = shippedFiles(REPO);
   let total = { raw: 0, gzip: 0, brotli: 0 };
   const rows = [];
   for (const file of files) {

@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import {
-  mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync,
+  mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
 } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -15,6 +15,7 @@ import { GamePage } from './lib/game.mjs';
 import { describeBlankness } from './lib/png.mjs';
 import { compareRoads, parseTrace, road, runnerXs } from './lib/road.mjs';
 import { serve } from './lib/server.mjs';
+import { shippedFiles } from './lib/shipped.mjs';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const WEB_DIR = path.resolve(process.env.QUORVEL_WEB_DIR || path.join(REPO, 'build/web'));
@@ -326,11 +327,8 @@ test('offline, the installed page still starts', { timeout: 10 * MINUTE }, async
     await game.waitForFirstFrame();
     // Installed: the worker controls the page and its cache holds every file of the build.
     await game.page.evaluate(() => navigator.serviceWorker.ready);
-    // what the build ships: the page's folder and the module
-    const page = path.join(REPO, 'web');
-    const files = readdirSync(page, { recursive: true })
-      .filter((file) => statSync(path.join(page, file)).isFile() && file !== 'sw.js')
-      .concat(['quorvel.js', 'quorvel.wasm', 'quorvel.data']);
+    // the worker keeps itself apart from the caches
+    const files = shippedFiles(REPO).filter((file) => file !== 'sw.js');
     const cached = await game.page.evaluate(async () => {
       const names = await caches.keys();
       const urls = [];
