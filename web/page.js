@@ -84,6 +84,7 @@
   function consoleLine(text, fallback) {
     if (text.includes('[error]') || text.includes('[critical]')) console.error(text);
     else if (text.includes('[warning]')) console.warn(text);
+    else if (text.includes('[info]') || text.includes('[debug]')) console.log(text);
     else fallback(text);
   }
 

@@ -62,7 +62,8 @@ async function waitForDrawnScreen(game, name, timeout = 2 * MINUTE) {
     if (!shot.blank) return shot;
     if (Date.now() > deadline)
       assert.fail(`${name}: the screen stayed blank for ${timeout / 1000} s ` +
-        `(${shot.colours} colours, the commonest on ${(shot.commonestShare * 100).toFixed(1)} %)`);
+        `(${shot.colours} colours, the commonest on ${(shot.commonestShare * 100).toFixed(1)} %)` +
+        game.describeErrors());
     await game.frames(10);
   }
 }

@@ -138,7 +138,16 @@ export class GamePage {
 
   async waitForFirstFrame(timeout = 120000) {
     await this.page.waitForFunction(() => window.quorvelTimes && window.quorvelTimes.firstFrame,
-      null, { timeout, polling: 100 });
+      null, { timeout, polling: 100 }).catch((error) => {
+      throw new Error(`no first frame within ${timeout / 1000} s: ${error.message.split('\n')[0]}` +
+        this.describeErrors());
+    });
+  }
+
+  // The console errors so far, for a failure's message.
+  describeErrors() {
+    if (this.errors.length === 0) return '';
+    return '; console errors:\n' + this.errors.map((e) => `  ${e.text}`).join('\n');
   }
 
   close() {
