@@ -2,7 +2,8 @@
 // WebGL): frames a second in the walk of L5, start-up from navigation to the first frame, and
 // the compressed size of what a phone downloads (budget 8 MB), with what dominates it.
 //
-//   node bench/web_bench.mjs            (make web-bench; needs build/web/ and build/dev's quorvel)
+//   node bench/web_bench.mjs [--size]   (make web-bench; needs build/web/ and build/dev's quorvel;
+//                                        --size: the sizes alone, no browser)
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import os from 'node:os';
@@ -198,6 +199,7 @@ async function walkFps(browser, origin) {
 }
 
 const total = sizes();
+if (process.argv.includes('--size')) process.exit(total.gzip > BUDGET ? 1 : 0);
 const server = await serve(WEB_DIR);
 const browser = await launch();
 try {
