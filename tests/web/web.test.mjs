@@ -134,7 +134,7 @@ test('the page loads with no console error and draws the start window', { timeou
   });
 
 test('a level played by touch: tap, slides that steer, a hold in the finale, success',
-  { timeout: SESSION_TIMEOUT }, async () => {
+  { timeout: SESSION_TIMEOUT }, async (t) => {
     const game = await GamePage.open(browser, server.origin, '?trace=1&seed=7');
     try {
       await game.waitForFirstFrame();
@@ -160,10 +160,12 @@ test('a level played by touch: tap, slides that steer, a hold in the finale, suc
       }, { what: `the runner moved right of x ${before.toFixed(1)} after a slide to the right` });
       await screenshot(game, 'walk.png');
       await game.swipe(middle.x, middle.x - 90, 500);
-      await game.waitForTrace((m) => {
+      const left = await game.waitForTrace((m) => {
         const last = runnerXs(m).at(-1);
-        return last && last.x < right - 10;
+        return last && last.x < right - 10 && last.x;
       }, { what: `the runner moved left of x ${right.toFixed(1)} after a slide to the left` });
+      t.diagnostic(`the runner's screen x: ${before.toFixed(1)}, after the slide to the right ` +
+        `${right.toFixed(1)}, after the slide to the left ${left.toFixed(1)}`);
       await game.waitForTrace((m) => m.some((x) => x.code === 7 || x.code === 106),
         { what: '7 AfterEnd (the judge passed)', timeout: 10 * MINUTE });
       const judged = await game.trace();
@@ -206,6 +208,7 @@ test('a level played by touch: tap, slides that steer, a hold in the finale, suc
       }
       const line = await won;
       assert.equal(line[1], 'won', `the touch-played level: ${line[0]}`);
+      t.diagnostic(line[0]);
       assertClean(game, 'the touch-played level');
     } finally {
       await game.close();
@@ -269,7 +272,7 @@ function desktopTrace(way, levels, seed) {
 
 for (const way of ['fly', 'swim']) {
   test(`the bot wins two levels the ${way} way from the URL, on the desktop build's road`,
-    { timeout: SESSION_TIMEOUT }, async () => {
+    { timeout: SESSION_TIMEOUT }, async (t) => {
       const seed = 3;
       const game = await GamePage.open(browser, server.origin,
         `?autoplay=${way}&levels=2&seed=${seed}&trace=1`);
@@ -286,6 +289,8 @@ for (const way of ['fly', 'swim']) {
         const difference = compareRoads(road(parseTrace(text, `the web ${way} trace`)),
           road(parseTrace(desktop, `the desktop ${way} trace`)));
         assert.equal(difference, null, `${way}, seed ${seed}: ${difference}`);
+        t.diagnostic(`${done[0]}; the road's ${road(parseTrace(text, way)).length} steps ` +
+          'agree with the desktop build\'s');
         assertClean(game, `the bot's ${way} session`);
       } finally {
         await game.close();
@@ -294,7 +299,7 @@ for (const way of ['fly', 'swim']) {
 }
 
 test('a reload keeps the level and coins committed before it', { timeout: SESSION_TIMEOUT },
-  async () => {
+  async (t) => {
     const query = '?autoplay=fly&levels=1&seed=5';
     const game = await GamePage.open(browser, server.origin, query);
     try {
@@ -316,6 +321,7 @@ test('a reload keeps the level and coins committed before it', { timeout: SESSIO
       assert.equal(Number(next[1]), level, `after the reload the game played level ${next[1]}`);
       assert.equal(Number(next[3]) - Number(next[2]), coins,
         `after the reload the coin total started at ${Number(next[3]) - Number(next[2])}`);
+      t.diagnostic(`stored before the reload: level ${level}, coins ${coins}; after it: ${next[0]}`);
       assertClean(game, 'the reload');
     } finally {
       await game.close();
