@@ -79,6 +79,13 @@
   document.addEventListener('contextmenu', stop);
   document.addEventListener('selectstart', stop);
 
+  // Browsers refuse vibration before the first touch on the page, with a console error each
+  // time (the autoplay bot plays untouched): until then it is silent here.
+  if (typeof navigator.vibrate === 'function' && navigator.userActivation) {
+    const vibrate = navigator.vibrate.bind(navigator);
+    navigator.vibrate = (pattern) => navigator.userActivation.hasBeenActive && vibrate(pattern);
+  }
+
   // The game logs through stdout; its level tag decides the console method, so an error line
   // of the game is a console error.
   function consoleLine(text, fallback) {

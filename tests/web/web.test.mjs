@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 import { launch } from './lib/browser.mjs';
 import { GamePage } from './lib/game.mjs';
 import { describeBlankness } from './lib/png.mjs';
-import { compareRoads, parseTrace, road, runnerXs } from './lib/road.mjs';
+import { compareRoads, frameDrift, parseTrace, road, runnerXs } from './lib/road.mjs';
 import { serve } from './lib/server.mjs';
 import { shippedFiles } from './lib/shipped.mjs';
 
@@ -286,11 +286,13 @@ for (const way of ['fly', 'swim']) {
         writeFileSync(path.join(OUT_DIR, `trace-${way}.jsonl`), text);
         const desktop = desktopTrace(way, 2, seed);
         writeFileSync(path.join(OUT_DIR, `trace-${way}-desktop.jsonl`), desktop);
-        const difference = compareRoads(road(parseTrace(text, `the web ${way} trace`)),
-          road(parseTrace(desktop, `the desktop ${way} trace`)));
+        const web = road(parseTrace(text, `the web ${way} trace`));
+        const native = road(parseTrace(desktop, `the desktop ${way} trace`));
+        const difference = compareRoads(web, native);
         assert.equal(difference, null, `${way}, seed ${seed}: ${difference}`);
-        t.diagnostic(`${done[0]}; the road's ${road(parseTrace(text, way)).length} steps ` +
-          'agree with the desktop build\'s');
+        const drift = frameDrift(web, native);
+        t.diagnostic(`${done[0]}; the road's ${web.length} steps agree with the desktop build's ` +
+          `(${drift.differing} of them in another walk frame, by at most ${drift.most})`);
         assertClean(game, `the bot's ${way} session`);
       } finally {
         await game.close();

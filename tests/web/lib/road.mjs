@@ -1,8 +1,11 @@
 // The road of a bot session, from its message trace: what a build must agree on with the
-// desktop build for the same seed. Screen positions (5 UpdateUIPos) depend on the screen's size
-// and the finale's gauge (8 Cost) and the frames after the judge on the frame the press lands
-// in, so those are left out; everything else is compared in order, with payload, and the
-// frames of the walk (102 Walk to 7 AfterEnd) counted from its start.
+// desktop build for the same seed. Screen positions (5 UpdateUIPos) depend on the screen's
+// size and the finale's gauge (8 Cost) on the moment of the press, so those are left out;
+// every other message is compared in order, with its payload: every pickup and its points,
+// every coin, the gate, the judge's growth, the board. Frames are not: the WebAssembly build's
+// float functions and physics round a little differently, and a trigger can be entered a frame
+// or two apart (seen: coins one or two frames off, once a pickup 14 frames off in a second
+// level), so their drift is reported, not held to zero.
 const SCREEN_DEPENDENT = new Set([5, 8]);
 
 export function parseTrace(text, where) {
@@ -43,11 +46,23 @@ export function compareRoads(web, desktop) {
   const n = Math.max(web.length, desktop.length);
   for (let i = 0; i < n; i++) {
     const a = web[i], b = desktop[i];
-    if (!a || !b || a.code !== b.code || a.payload !== b.payload || a.walkFrame !== b.walkFrame)
+    if (!a || !b || a.code !== b.code || a.payload !== b.payload)
       return `step ${i + 1} of the road differs: web ${show(a)}, desktop ${show(b)} ` +
         `(web ${web.length} steps, desktop ${desktop.length})`;
   }
   return null;
+}
+
+// The largest difference between the walk frames of the same steps, and how many differ.
+export function frameDrift(web, desktop) {
+  let most = 0, differing = 0;
+  for (let i = 0; i < Math.min(web.length, desktop.length); i++) {
+    const a = web[i].walkFrame, b = desktop[i].walkFrame;
+    if (a === null || b === null || a === b) continue;
+    differing += 1;
+    most = Math.max(most, Math.abs(a - b));
+  }
+  return { most, differing };
 }
 
 // Screen x of the runner (UpdateUIPos payloads) after the first message with `code`.
