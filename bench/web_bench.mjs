@@ -174,6 +174,7 @@ async function walkFps(browser, origin) {
     await game.waitForTrace((m) => m.some((x) => x.code === 102),
       { what: '102 Walk', timeout: 5 * 60000 });
     await game.frames(30);
+    const stepBefore = (await game.trace()).at(-1).frame;
     const sample = await game.page.evaluate((seconds) => new Promise((resolve) => {
       const start = performance.now();
       let frames = 0;
@@ -185,14 +186,13 @@ async function walkFps(browser, origin) {
       };
       requestAnimationFrame(tick);
     }), WALK_SECONDS);
-    const messages = await game.trace();
-    const walk = messages.filter((m) => m.code === 5);
-    const walkFrames = walk.length ? walk.at(-1).frame - walk[0].frame : 0;
+    const steps = (await game.trace()).at(-1).frame - stepBefore;
     const played = (await level)[1];
+    const seconds = sample.elapsed / 1000;
     console.log(`L${played === '5' ? 5 : `? (the bot played level ${played})`} walk: ` +
-      `${(sample.frames / (sample.elapsed / 1000)).toFixed(1)} frames a second ` +
-      `(${sample.frames} frames in ${(sample.elapsed / 1000).toFixed(1)} s); ` +
-      `the walk took ${walkFrames} steps of 1/60 s in all`);
+      `${(sample.frames / seconds).toFixed(1)} frames a second (${sample.frames} frames in ` +
+      `${seconds.toFixed(1)} s); ${(steps / seconds).toFixed(1)} steps of 1/60 s a second ` +
+      '(at most 5 a frame: below 12 frames a second the game runs slow)');
   } finally {
     await game.close();
   }

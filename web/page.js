@@ -143,11 +143,12 @@
   }
 
   // The message trace as JSON lines (with ?trace=1). The C library buffers the file, so what
-  // it holds is pushed into the file system first when the module offers fflush.
+  // it holds is pushed into the file system first when the module offers fflush (and runs).
   window.quorvelTrace = function () {
     const fs = fileSystem();
     if (!fs) return '';
-    if (typeof Module._fflush === 'function') Module._fflush(0);
+    const running = times.runtimeReady !== undefined;
+    if (running && typeof Module._fflush === 'function') Module._fflush(0);
     try {
       return fs.readFile(TRACE_FILE, { encoding: 'utf8' });
     } catch (error) {
