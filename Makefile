@@ -19,8 +19,8 @@ SOAK_PRESET ?= release
 # off: the long run only (CI, which plays the table's sample in make test and make asan).
 SOAK_TABLE ?= full
 
-.PHONY: deps configure build test play web asan clang fuzz soak package icon shots bench clean \
-  format format-check assets-check fresh-check layers-check art
+.PHONY: deps configure build test play web web-test web-bench asan clang fuzz soak package icon \
+  shots bench clean format format-check assets-check fresh-check layers-check art
 
 deps:
 	@bash scripts/install-deps.sh
@@ -79,6 +79,24 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@bash bench/run_all.sh build/release
+
+# The web build played in headless Chromium as a phone with touch (tests/web/web.test.mjs):
+# Debian's chromium and playwright-core installed when missing, build/web/ served on
+# 127.0.0.1, the desktop build's trace for the same seeds beside it. Screenshots and traces
+# in build/web-test/.
+web-test: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target quorvel
+	@$(MAKE) --no-print-directory web
+	@bash scripts/web-browser.sh
+	@cd tests/web && node --test web.test.mjs
+
+# The web build's frame rate in L5's walk, its start-up and its compressed size
+# (bench/web_bench.mjs; bench/README.md has the figures).
+web-bench: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target quorvel
+	@$(MAKE) --no-print-directory web
+	@bash scripts/web-browser.sh
+	@node bench/web_bench.mjs
 
 # The whole suite under ASan + UBSan. The asan preset builds with clang and warnings as errors,
 # and with libFuzzer's coverage, so the same tree is CI's clang build and holds the fuzz

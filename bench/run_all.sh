@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every benchmark of bench/ on a release build: each Google Benchmark program (three
 # repetitions, aggregates only), the whole-frame program (three sessions), start-up and peak
-# memory (bench/startup.sh), then the side by side with Godot (bench/peer/run.sh), and a
+# memory (bench/startup.sh), then the side by side with Godot (bench/peer/run.sh), the web
+# build in headless Chromium (bench/web_bench.mjs, when build/web exists), and a
 # closing table: the medians, the frame figures, then Godot's and our cost per frame.
 #
 #   bash bench/run_all.sh [build dir]     (default build/release)
@@ -53,6 +54,16 @@ bash "$here/startup.sh" "$build/src/quorvel" | tee "$results/startup.txt" || fai
 echo "== peer (bench/peer/run.sh)"
 bash "$here/peer/run.sh" "$build/bench/peer_workload_bench" | tee "$results/peer.txt" || failed+=(peer)
 
+# The web build in headless Chromium, when there is one (make web writes it).
+echo "== web (bench/web_bench.mjs)"
+if [[ -f "$here/../build/web/quorvel.wasm" ]]; then
+  { bash "$here/../scripts/web-browser.sh" &&
+    QUORVEL_DESKTOP="$build/src/quorvel" node "$here/web_bench.mjs"; } |
+    tee "$results/web.txt" || failed+=(web)
+else
+  echo "web: skipped, no build/web/quorvel.wasm (make web builds it)"
+fi
+
 echo
 echo "== medians of three repetitions (time per iteration, then counters)"
 for program in "${programs[@]}"; do
@@ -64,6 +75,7 @@ done
 [[ -f "$results/frame_bench.txt" ]] && grep -E "^ +(whole session|walk) " "$results/frame_bench.txt"
 [[ -f "$results/frame_bench.txt" ]] && grep -iE "stress|allocations|frames? (laying|starts)|every other frame" "$results/frame_bench.txt"
 [[ -f "$results/startup.txt" ]] && grep -vE "^(#|$)" "$results/startup.txt" | tail -6
+[[ -f "$results/web.txt" ]] && grep -E "^(total|budget|first visit|return visit|L.? walk)" "$results/web.txt"
 if [[ -f "$results/peer.txt" ]]; then grep -E "^peer: .*(goal|workload)|ratio to ours" "$results/peer.txt"; fi
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "bench: failed: ${failed[*]}" >&2
