@@ -162,7 +162,7 @@ build_imgui() {
 # (the system's /usr/include as a whole would shadow Emscripten's C library).
 link_headers() {
   local inc="$PREFIX/include" d
-  for d in glm nlohmann spdlog fmt CLI tweeny; do
+  for d in glm nlohmann spdlog fmt CLI tweeny tiny_gltf.h; do
     [ -e "/usr/include/$d" ] || { echo "web_deps: /usr/include/$d missing (make deps)" >&2; exit 1; }
     ln -sfn "/usr/include/$d" "$inc/$d"
   done
