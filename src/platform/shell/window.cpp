@@ -52,6 +52,16 @@ std::string Describe(const WindowPlacement& p) {
       "reached; trying X11");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen,dummy");
 }
+// OpenGL ES 3.0 in the browser (WebGL 2), and on the desktop when QUORVEL_GL_ES=1: the render
+// tests run the browser's back end there too.
+bool WantsOpenGlEs() {
+#ifdef __EMSCRIPTEN__
+  return true;
+#else
+  const char* value = std::getenv("QUORVEL_GL_ES");
+  return value && std::strcmp(value, "1") == 0;
+#endif
+}
 }  // namespace
 
 Window::Window(const WindowOptions& options) : options_(options) {
@@ -87,15 +97,11 @@ Window::Window(const WindowOptions& options) : options_(options) {
   }
   if (headlessDriver) options_.offscreen = true;  // SDL_VIDEODRIVER=offscreen asks for it too
 
-#ifdef __EMSCRIPTEN__
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);  // WebGL 2
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-#else
+  const bool es = WantsOpenGlEs();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-#endif
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   // Frames are drawn into the renderer's own frame buffer; the window's buffers only take the
   // finished frame, and offscreen nothing: there a 1x1 surface without depth saves their
   // megabytes.
@@ -125,7 +131,8 @@ Window::Window(const WindowOptions& options) : options_(options) {
   }
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
-    std::string reason = SdlError("window: no OpenGL 3.3 core context");
+    std::string reason =
+        SdlError(es ? "window: no OpenGL ES 3.0 context" : "window: no OpenGL 3.3 core context");
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw std::runtime_error(reason);

@@ -1,5 +1,7 @@
 #include "platform/render/gl/gl_dialect.h"
 
+#include "platform/render/gl/gl_api.h"
+
 namespace Quorvel::Platform {
 namespace {
 
@@ -14,7 +16,7 @@ GlslDialect ContextDialect() {
 #ifdef __EMSCRIPTEN__
   return GlslDialect::Es300;
 #else
-  return GlslDialect::Core330;
+  return epoxy_is_desktop_gl() ? GlslDialect::Core330 : GlslDialect::Es300;
 #endif
 }
 

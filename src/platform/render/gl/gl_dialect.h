@@ -10,8 +10,11 @@ namespace Quorvel::Platform {
 
 enum class GlslDialect { Core330, Es300 };
 
-// The dialect of the contexts this build makes: ES in the browser, core on the desktop.
+// The dialect of the current context: ES in the browser, and on the desktop when an ES context
+// was asked for (QUORVEL_GL_ES=1, see Window); core otherwise. Needs a current context on the
+// desktop.
 GlslDialect ContextDialect();
+inline bool ContextIsEs() { return ContextDialect() == GlslDialect::Es300; }
 // The version line (Dear ImGui's renderer is started with it).
 const char* GlslVersionLine(GlslDialect dialect = ContextDialect());
 // The shader text in `dialect`: a text not written for 330 core is left as it is.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/assets/texture.h"
+#include "platform/render/gl/gl_dialect.h"
 #include "platform/render/mesh.h"
 
 namespace Quorvel::Platform {
@@ -49,14 +50,10 @@ void BottomRowFirst(const Texture& texture, std::vector<std::uint8_t>& out) {
 // Uploads the texture and its whole mip chain to the bound texture name, bottom row first, so
 // that uv (0, 0) is the picture's lower left, as on meshes and canvas elements.
 void UploadMipmapped(const Texture& texture) {
-#ifdef __EMSCRIPTEN__
-  // WebGL has no texture swizzle: an alpha texture goes up as white with that alpha.
-  const bool alpha = false;
-  const bool whiten = texture.format() == TextureFormat::Alpha8;
-#else
-  const bool alpha = texture.format() == TextureFormat::Alpha8;
-  const bool whiten = false;
-#endif
+  // WebGL has no texture swizzle: on ES an alpha texture goes up as white with that alpha.
+  const bool es = ContextIsEs();
+  const bool alpha = !es && texture.format() == TextureFormat::Alpha8;
+  const bool whiten = es && texture.format() == TextureFormat::Alpha8;
   const GLint internal = alpha ? GL_R8 : GL_RGBA8;
   const GLenum layout = alpha ? GL_RED : GL_RGBA;
   const int channels = whiten ? 4 : texture.bytesPerTexel();
@@ -71,11 +68,11 @@ void UploadMipmapped(const Texture& texture) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, layout, GL_UNSIGNED_BYTE,
                level.data());
-#ifndef __EMSCRIPTEN__
-  const GLint swizzle[4] = {alpha ? GL_ONE : GL_RED, alpha ? GL_ONE : GL_GREEN,
-                            alpha ? GL_ONE : GL_BLUE, alpha ? GL_RED : GL_ALPHA};
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-#endif
+  if (!es) {
+    const GLint swizzle[4] = {alpha ? GL_ONE : GL_RED, alpha ? GL_ONE : GL_GREEN,
+                              alpha ? GL_ONE : GL_BLUE, alpha ? GL_RED : GL_ALPHA};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  }
   for (int i = 1; width > 1 || height > 1; ++i) {
     Downsample(level.data(), width, height, channels, next);
     width = std::max(1, width / 2);

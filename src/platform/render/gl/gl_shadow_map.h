@@ -3,7 +3,7 @@
 // it through a sampler2DShadow, each tap filtered over 2x2 texels), drawn through its own
 // frame buffer.
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/gl_api.h"
 
 namespace Quorvel::Platform {
 

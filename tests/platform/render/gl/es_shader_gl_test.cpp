@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/render/gl/gl_dialect.h"
 #include "platform/render/gl/gl_program.h"
@@ -55,11 +56,23 @@ TEST_F(EsContextTest, EveryBuiltInShaderCompilesAndLinksAsGlslEs300) {
 }
 
 TEST_F(EsContextTest, TheCoreDialectIsNotEsGlsl) {
-  // The check above would pass on a driver that takes anything: this one must not.
+  // The check above would pass on a driver that takes anything: this one must not. A program
+  // translates text written for 330 core itself, so the desktop version line goes without its
+  // profile word, which the translation leaves alone.
   const ShaderSource& sky = BackEndShader("Sky");
-  EXPECT_THROW(GlProgram("Sky", ShaderForDialect(sky.vertex, GlslDialect::Core330),
-                         ShaderForDialect(sky.fragment, GlslDialect::Core330)),
-               std::runtime_error);
+  auto desktop = [](std::string_view source) {
+    std::string text(source);
+    const std::string core = "#version 330 core";
+    EXPECT_TRUE(text.starts_with(core));
+    return text.replace(0, core.size(), "#version 330");
+  };
+  EXPECT_THROW(GlProgram("Sky", desktop(sky.vertex), desktop(sky.fragment)), std::runtime_error);
+}
+
+TEST_F(EsContextTest, AProgramTakesTheCoreTextInTheContextsDialect) {
+  const ShaderSource& sky = BackEndShader("Sky");
+  EXPECT_EQ(ContextDialect(), GlslDialect::Es300);
+  EXPECT_NO_THROW(GlProgram("Sky", std::string(sky.vertex), std::string(sky.fragment)));
 }
 
 }  // namespace

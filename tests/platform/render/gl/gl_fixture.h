@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/render/frame_image.h"
+#include "platform/render/gl/gl_api.h"
 #include "platform/render/render_system.h"
 #include "platform/shell/backend_sets.h"
 #include "platform/shell/window.h"
@@ -40,10 +41,14 @@ class GlFrameTest : public ::testing::Test {
   Engine& engine() { return *engine_; }
   RenderSystem& renderer() { return engine_->Get<RenderSystem>(); }
 
+  // The next frame, drawn and read back. Any GL error on the way fails the test: a call the
+  // context does not take (ES has no texture swizzle or border colour, for one) is otherwise
+  // silently dropped.
   FrameImage Frame() {
     engine_->StepFixed();
     FrameImage image;
     EXPECT_TRUE(renderer().CaptureFrame(image));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     return image;
   }
 
