@@ -38,10 +38,9 @@ struct Session {
   std::string output;
 };
 
-// Runs the program with `arguments` (quoted for the shell here; tests pass plain words).
-inline Session RunProgram(const std::vector<std::string>& arguments) {
-  std::string command =
-      std::string("'") + QUORVEL_PROGRAM + "' --headless --assets '" + AssetsDir().string() + "'";
+// Runs `command` (a shell command line) with `arguments` appended, quoted for the shell (tests
+// pass plain words), and keeps its output and exit code.
+inline Session RunCommand(std::string command, const std::vector<std::string>& arguments) {
   for (const std::string& a : arguments) command += " '" + a + "'";
   command += " 2>&1";
   Session session;
@@ -52,6 +51,13 @@ inline Session RunProgram(const std::vector<std::string>& arguments) {
   const int status = pclose(pipe);
   session.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return session;
+}
+
+// Runs the program headless with `arguments`.
+inline Session RunProgram(const std::vector<std::string>& arguments) {
+  return RunCommand(
+      std::string("'") + QUORVEL_PROGRAM + "' --headless --assets '" + AssetsDir().string() + "'",
+      arguments);
 }
 
 struct Summary {

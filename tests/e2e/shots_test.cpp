@@ -35,18 +35,9 @@ std::vector<std::string> Plan(const fs::path& dir, const std::string& moments,
 
 // The rendering child alone is spared the leak check: the GL driver keeps what it loads.
 Session RunOffscreen(const std::vector<std::string>& arguments) {
-  std::string command = std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '") +
-                        QUORVEL_PROGRAM + "' --offscreen --assets '" + AssetsDir().string() + "'";
-  for (const std::string& a : arguments) command += " '" + a + "'";
-  command += " 2>&1";
-  Session session;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return session;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe)) session.output += buffer;
-  const int status = pclose(pipe);
-  session.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return session;
+  return RunCommand(std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '") +
+                        QUORVEL_PROGRAM + "' --offscreen --assets '" + AssetsDir().string() + "'",
+                    arguments);
 }
 
 TEST(ShotMoments, ALevelsMomentsComeInTheOrderItIsPlayed) {
