@@ -108,6 +108,13 @@ Json Mesh(const std::string& kind, const std::string& material) {
   return {{"type", "MeshRenderer"}, {"mesh", kind}, {"material", material}};
 }
 
+// A board's mesh: the model's board for the finale's way and axis, drawn in the board's unit
+// box (its collider keeps its own size, and nothing measures a board through its mesh).
+std::string BoardMesh(bool fly, FinishAxis axis) {
+  return std::string("Models/World#Boards/") + (fly ? "Fly" : "Swim") +
+         (axis == FinishAxis::MinusZ ? "Z" : "X");
+}
+
 // A board's multiplier ("x4") as text on its label's face, kept within the face's width.
 Json BoardText(int multiplier) {
   return {{"type", "TextMesh"},
@@ -366,7 +373,8 @@ class LevelBuilder {
           Object(std::to_string(m), Beyond(layout_.flyGap + s * (m - 1), 0, bottom + 0.3f));
       board["transform"]["scale"] = V(scale);
       board["components"] =
-          Json::array({Mesh("Cube", BoardBodyMaterial(true, m)), {{"type", "BoxCollider"}}});
+          Json::array({Mesh(BoardMesh(true, layout_.axis), BoardBodyMaterial(true, m)),
+                       {{"type", "BoxCollider"}}});
       Json label =
           CounterScaled("Label", glm::vec3(0, 0.11f, 0), glm::vec3(90, YawOf(finishForward_), 0),
                         glm::vec3(3, 3, 1), scale);
@@ -443,7 +451,8 @@ class LevelBuilder {
       Json board = Object(std::to_string(m), Beyond(d + 0.5f, 2.1f, first - v * (m - 1)));
       board["transform"]["scale"] = V(scale);
       board["components"] =
-          Json::array({Mesh("Cube", BoardBodyMaterial(false, m)), {{"type", "BoxCollider"}}});
+          Json::array({Mesh(BoardMesh(false, layout_.axis), BoardBodyMaterial(false, m)),
+                       {{"type", "BoxCollider"}}});
       Json label = CounterScaled("Label", -finishRight_ * 0.61f, glm::vec3(0, labelYaw, 0),
                                  glm::vec3(1.4f, 1.4f, 1), scale);
       label["components"] = Json::array({BoardText(m)});
