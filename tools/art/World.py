@@ -268,8 +268,8 @@ for door in ("ChooseFly", "ChooseSwim"):
 # boards' usual sizes so their rims stay even. Fly boards lie along the finish (its axis z or
 # x), their top sunk for the multiplier; swim boards stand across it, sunk on both faces.
 BOARDS = {
-    "FlyZ": ((7.0, 0.2, 5.5), (0.22, 0.04, 0.22), (0.0, 0.045, 0.0)),
-    "FlyX": ((4.25, 0.2, 7.0), (0.22, 0.04, 0.22), (0.0, 0.045, 0.0)),
+    "FlyZ": ((7.0, 0.2, 5.5), (0.22, 0.04, 0.22), (0.0, 0.03, 0.0)),
+    "FlyX": ((4.25, 0.2, 7.0), (0.22, 0.04, 0.22), (0.0, 0.03, 0.0)),
     "SwimZ": ((1.2, 1.9, 2.0), (0.06, 0.08, 0.08), (0.04, 0.0, 0.0)),
     "SwimX": ((2.0, 1.5, 1.2), (0.08, 0.08, 0.06), (0.0, 0.0, 0.04)),
 }
