@@ -397,9 +397,11 @@ class LevelBuilder {
     return fly;
   }
 
-  // A finishing arch past the last board: decoration only, nothing to touch.
-  static Json FinishArch(const glm::vec3& at) {
+  // A finishing arch past the last board, turned to stand across the row: decoration only,
+  // nothing to touch.
+  Json FinishArch(const glm::vec3& at) const {
     Json arch = Object("Frame", at);
+    arch["transform"] = Transform(at, glm::vec3(0, YawOf(finishForward_), 0));
     Json parts = Json::array();
     for (float x : {-3.5f, 3.5f}) {
       Json post = Object(x < 0 ? "PostL" : "PostR", glm::vec3(x, 2.0f, 0));
