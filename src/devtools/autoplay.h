@@ -48,7 +48,7 @@ struct AutoplayOptions {
   int runsAgainstTheWay = 0;
   AutoplayStyle style = AutoplayStyle::Plain;
   // Frames the bot looks at the first start window before its first tap. 0: it taps as soon
-  // as the button takes a tap, as a returning player does (the contact sheet waits to shoot it).
+  // as the button takes a tap (the contact sheet's start tile waits, to shoot that window).
   int firstLook = 0;
 };
 

@@ -83,7 +83,7 @@ def slab(size, edges, dish=(0.0, 0.0, 0.0), levels=1):
     half = [v / 2 for v in size]
 
     def snap(c, axis):
-        # The cage's five rows per axis: the faces, and two loops in from each to hold the rim.
+        # Six rows per axis: the two faces and two loops in from each, holding the rim.
         t = round((c + 0.5) * 5)
         h, e = half[axis], edges[axis]
         return [-h, -h + e, -h + 2 * e, h - 2 * e, h - e, h][t]
@@ -273,7 +273,7 @@ BOARDS = {
     "SwimZ": ((1.2, 1.9, 2.0), (0.06, 0.08, 0.08), (0.04, 0.0, 0.0)),
     "SwimX": ((2.0, 1.5, 1.2), (0.08, 0.08, 0.06), (0.0, 0.0, 0.04)),
 }
-m.frames = {f"{name}": _art.mat_scale(size) for name, (size, _, _) in BOARDS.items()}
+m.frames = {name: _art.mat_scale(size) for name, (size, _, _) in BOARDS.items()}
 m.prefix = "Boards/"
 for name, (size, edges, dish) in BOARDS.items():
     m.part(name, slab(size, edges, dish), (1, 1, 1), levels=0)
