@@ -127,19 +127,19 @@ for i, pos in enumerate(MAOS):
 
 
 # Every body part draws its own mesh of the runner's model (tools/art/Runner.py), named by the
-# part's path below Body; the fork of the swim finale keeps its primitives.
+# part's path below Body; the fork of the swim finale is a prop of the world's model
+# (tools/art/World.py).
 MODEL = "Models/Runner#"
 
 
-def use_model(objects, prefix=""):
+def use_model(objects, prefix="", model=MODEL):
     for obj in objects:
         path = prefix + obj["name"]
-        if path == "chazi":
-            continue
+        here = "Models/World#" if path == "chazi" else model
         for component in obj.get("components", []):
             if component["type"] in ("MeshRenderer", "SkinnedMeshRenderer"):
-                component["mesh"] = MODEL + path
-        use_model(obj.get("children", []), path + "/")
+                component["mesh"] = here + path
+        use_model(obj.get("children", []), path + "/", here)
 
 
 use_model(body_parts)

@@ -13,6 +13,7 @@ enum GameRow {
   kStyle,
   kHold,
   kLevels,
+  kFirstLook,
   kMoments,
   kMomentsOut,
   kShotsAt
@@ -36,6 +37,9 @@ const std::vector<Platform::OptionRow>& GameOptionGroup::rows() const {
       {"--hold", "Autoplay: share of the flight (0..1) to hold the press (default 1)"},
       {"--levels", "Autoplay: win this many levels, then quit (default 3, at most " +
                        std::to_string(ProgramOptions::kMaxLevels) + ")"},
+      {"--first-look",
+       "Autoplay: frames to look at the first start window before the first tap (default 0: "
+       "tap at once; the contact sheet waits to shoot it)"},
       {"--moments",
        "Find the frames of the moments listed in this file (events such as walk, stage+2, "
        "judge, launch; see src/devtools/shot_moments.h) and end the session once all are known"},
@@ -59,6 +63,8 @@ void GameOptionGroup::Bind(CLI::App& app) {
           {"plain", "straight", "wrong", "late", "jitter", "taps", "idle", "random"}));
   app.add_option(r[kHold].name, options_.hold, r[kHold].help)->check(CLI::Range(0.0f, 1.0f));
   app.add_option(r[kLevels].name, levels_, r[kLevels].help);
+  app.add_option(r[kFirstLook].name, options_.firstLook, r[kFirstLook].help)
+      ->check(CLI::Range(0, 100000));
   auto* moments = app.add_option(r[kMoments].name, options_.momentsFile, r[kMoments].help);
   auto* momentsOut =
       app.add_option(r[kMomentsOut].name, options_.momentsOutFile, r[kMomentsOut].help);

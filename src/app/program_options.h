@@ -20,6 +20,7 @@ struct ProgramOptions : Platform::CommandLine {
   std::string style;     // how the bot plays (empty: "plain"); the devtools list the names
   float hold = 1.0f;     // share of the flight the bot holds the press
   int levels = 3;        // levels the bot wins before the program quits
+  int firstLook = 0;     // frames the bot looks at the first start window before it taps
   // The contact sheet's sessions: a moment list to find and the shot plan written from it,
   // or a plan to shoot.
   std::string momentsFile;

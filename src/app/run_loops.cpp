@@ -113,7 +113,8 @@ class Session {
           .seed = seed_,
           .runsAgainstTheWay = hooks_.autoplayRunsAgainstTheWay,
           .style = Devtools::ParseStyle(options_.style.empty() ? "plain" : options_.style)
-                       .value_or(Devtools::AutoplayStyle::Plain)});
+                       .value_or(Devtools::AutoplayStyle::Plain),
+          .firstLook = options_.firstLook});
       bot_ = bot.get();
       source = std::move(bot);
     }

@@ -113,6 +113,8 @@ glm::vec2 Finger() {
 
 Autoplay::Autoplay(AutoplayOptions options) : options_(options), random_(options.seed) {
   options_.hold = std::clamp(options_.hold, 0.0f, 1.0f);
+  // The first window is not entered by a phase change, so its look is set here.
+  pauseFrames_ = std::max(options_.firstLook, 0);
   // A fixed style shows from the first window on; a random one is drawn at each new level.
   if (options_.style != AutoplayStyle::Random) levelStyle_ = runStyle_ = options_.style;
   track_.reserve(kTrackRoom);

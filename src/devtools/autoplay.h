@@ -47,6 +47,9 @@ struct AutoplayOptions {
   // gate is still taken), so their growth disagrees with the way and the run fails.
   int runsAgainstTheWay = 0;
   AutoplayStyle style = AutoplayStyle::Plain;
+  // Frames the bot looks at the first start window before its first tap. 0: it taps as soon
+  // as the button takes a tap (the contact sheet's start tile waits, to shoot that window).
+  int firstLook = 0;
 };
 
 class Autoplay final : public Platform::InputSource {

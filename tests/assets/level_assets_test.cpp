@@ -164,6 +164,23 @@ TEST_F(LevelAssetsTest, EveryLevelTemplateHasItsNamedParts) {
   EXPECT_GE(spacings.size(), 4u) << "board spacings hardly differ";
 }
 
+// The arch past the fly row stands across it, a post either side of the boards, whichever
+// way the finish runs: not a post standing in the row.
+TEST_F(LevelAssetsTest, TheFlyRowsArchStandsAcrossTheRow) {
+  for (const char* path : kLevels) {
+    SCOPED_TRACE(path);
+    const Transform& row = At(Prefab(path).transform(), "FlyGO/FlyMul");
+    const glm::vec3 first = row.GetChild(1).position(), last = row.GetChild(10).position();
+    const glm::vec3 along = glm::normalize(glm::vec3(last.x - first.x, 0, last.z - first.z));
+    const glm::vec3 across(along.z, 0, -along.x);
+    const float l = glm::dot(At(row, "Frame/PostL").position() - first, across);
+    const float r = glm::dot(At(row, "Frame/PostR").position() - first, across);
+    EXPECT_GT(std::abs(l), 3.0f);
+    EXPECT_GT(std::abs(r), 3.0f);
+    EXPECT_LT(l * r, 0.0f) << "both posts on one side of the row";
+  }
+}
+
 TEST_F(LevelAssetsTest, PickupsCoinAndGatesAreWhatTheRulesExpect) {
   int signs = 0;
   for (const char* path : {"World/ItemFly", "World/ItemSwim"}) {

@@ -7,6 +7,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 
 #include "devtools/shot_moments.h"
 #include "session_fixture.h"
@@ -61,6 +63,58 @@ TEST(ShotMoments, ALevelsMomentsComeInTheOrderItIsPlayed) {
   EXPECT_EQ(plan.back().frame, (plan[6].frame + plan[7].frame) / 2);
   // Once the last moment is known the session ends, before the bot taps Next.
   EXPECT_THAT(run.output, HasSubstr("won 0 of 1 levels"));
+}
+
+// The bot taps the first start window as soon as it takes a tap; --first-look holds it there.
+TEST(ShotMoments, TheFirstLookHoldsTheBotOnTheFirstStartWindow) {
+  struct Case {
+    const char* frames;
+    std::uint64_t atLeast, atMost;  // frames from the start window's first tap to the walk
+  };
+  for (const Case& c : {Case{"0", 1, 3}, Case{"60", 61, 63}}) {
+    TempDir dir;
+    const Session run =
+        RunProgram(Plan(dir.path(), "Start: start\nWalk: walk\n", {"--first-look", c.frames}));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<Devtools::PlannedShot> plan = Devtools::ReadPlan(dir.path() / "plan.txt");
+    ASSERT_EQ(plan.size(), 2u);
+    EXPECT_GE(plan[1].frame - plan[0].frame, c.atLeast) << "--first-look " << c.frames;
+    EXPECT_LE(plan[1].frame - plan[0].frame, c.atMost) << "--first-look " << c.frames;
+  }
+}
+
+// The contact sheet's start tile, planned as `make shots` plans it, shows level 1's start
+// window: it comes before the first walk.
+TEST(ShotMoments, TheSheetsStartTileIsTheFirstStartWindow) {
+  std::ifstream in(AssetsDir().parent_path() / "tools" / "shots" / "sheet.txt");
+  ASSERT_TRUE(in);
+  std::map<std::string, std::vector<std::string>> sessions;
+  std::string tileSession, tileWhen;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string first, name, equals;
+    words >> first;
+    if (first == "session" && words >> name >> equals && equals == "=") {
+      for (std::string w; words >> w;) sessions[name].push_back(w);
+    } else if (const auto at = line.find("| Start window:"); at != std::string::npos) {
+      tileSession = first;
+      tileWhen = line.substr(at + std::string("| Start window:").size());
+    }
+  }
+  ASSERT_TRUE(sessions.count(tileSession)) << "no start window tile in the sheet";
+  TempDir dir;
+  WriteText(dir.path() / "moments.txt", "Start window:" + tileWhen + "\nFirst walk: walk\n");
+  std::vector<std::string> args = sessions[tileSession];
+  const std::vector<std::string> more = {"--data-dir",    (dir.path() / "data").string(),
+                                         "--moments",     (dir.path() / "moments.txt").string(),
+                                         "--moments-out", (dir.path() / "plan.txt").string()};
+  args.insert(args.end(), more.begin(), more.end());
+  const Session run = RunProgram(args);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<Devtools::PlannedShot> plan = Devtools::ReadPlan(dir.path() / "plan.txt");
+  ASSERT_EQ(plan.size(), 2u);
+  EXPECT_LT(plan[0].frame, plan[1].frame) << "the start tile (" << tileWhen << ") of session '"
+                                          << tileSession << "' is shot after the first walk";
 }
 
 TEST(ShotMoments, AMomentThatNeverComesFailsNamingIt) {

@@ -9,9 +9,8 @@
 #include <set>
 #include <string>
 
+#include "finale_view.h"
 #include "platform/gui/text_mesh.h"
-#include "platform/render/camera.h"
-#include "run_fixture.h"
 
 namespace Quorvel::Testing {
 namespace {
@@ -27,16 +26,14 @@ std::string HowItReads(const Platform::Camera& camera, const Platform::TextMesh&
   if (centre.z <= 0.5f) return "";
   const glm::vec3 right = camera.WorldToScreenPoint(t.TransformPoint({0.3f, 0, 0}), 540, 960);
   const glm::vec3 up = camera.WorldToScreenPoint(t.TransformPoint({0, 0.3f, 0}), 540, 960);
-  const glm::vec3 face = t.rotation() * glm::vec3(0, 0, -1);
-  const glm::vec3 toEye = camera.transform().position() - t.position();
   std::string wrong;
   if (right.x <= centre.x) wrong += " mirrored";
   if (up.y <= centre.y) wrong += " upside down";
-  if (glm::dot(face, toEye) <= 0) wrong += " seen from behind";
+  if (FacingCosine(t, camera.transform().position()) <= 0) wrong += " seen from behind";
   return wrong.empty() ? "" : "'" + sign.text() + "'" + wrong;
 }
 
-class SignOrientationTest : public RunTest,
+class SignOrientationTest : public FinaleViewTest,
                             public ::testing::WithParamInterface<std::tuple<int, Enum::Way>> {};
 
 // Each gate's values as the runner comes up to it (a winding path may show a far gate's back).
@@ -45,8 +42,7 @@ TEST_P(SignOrientationTest, GateValuesReadTheRightWayUpOnTheWayToThem) {
   LoadLevel(level);
   MessageManager::Instance().SendMsg(static_cast<int>(MessageType::ChooseWay),
                                      way == Enum::Way::Fly ? 1 : -1);
-  const Platform::Camera& camera =
-      *scene().FindWithTag("MainCamera")->GetComponent<Platform::Camera>();
+  const Platform::Camera& camera = MainCamera();
   const auto signs = Manager::SceneManager::Instance()
                          .sceneBehaviour->Doors->gameObject()
                          .GetComponentsInChildren<Platform::TextMesh>(true);
@@ -75,34 +71,10 @@ TEST_P(SignOrientationTest, GateValuesReadTheRightWayUpOnTheWayToThem) {
 TEST_P(SignOrientationTest, TheLandingBoardsMultiplierReadsTheRightWayUp) {
   const auto [level, way] = GetParam();
   LoadLevel(level);
-  MessageManager& bus = MessageManager::Instance();
-  std::optional<int> landed;
-  bus.RegisterListener(
-      static_cast<int>(PlayState::Success),
-      Message::MsgDeletege::From([&](const Message::Msg& m) { landed = m.Data().As<int>(); }));
-  bus.SendMsg(static_cast<int>(MessageType::ChooseWay), way == Enum::Way::Fly ? 1 : -1);
-  Manager::SceneManager& scenes = Manager::SceneManager::Instance();
-  const Platform::Camera& camera =
-      *scene().FindWithTag("MainCamera")->GetComponent<Platform::Camera>();
-  scenes.DestoryItem();
-  scenes.sceneBehaviour->Doors->gameObject().SetActive(false);
-  bus.SendMsg(static_cast<int>(MessageType::GetItem), way == Enum::Way::Fly ? 200 : -200);
-  TapToStart();
-  bool pressed = false;
-  for (int f = 0; f < 20000 && !landed && State() != PlayState::Fail; ++f) {
-    if (State() == PlayState::EndWait && !pressed) {
-      pressed = true;
-      In().Press({540, 300});
-    }
-    engine().StepFixed();
-  }
-  In().Lift();
+  const Platform::Camera& camera = MainCamera();
+  const std::optional<int> landed = PlayToLanding(way, way == Enum::Way::Fly ? 200 : -200, true);
   ASSERT_TRUE(landed) << "level " << level;
-  const Platform::GameObject& finish = way == Enum::Way::Fly
-                                           ? scenes.sceneBehaviour->FlyGO.Require()
-                                           : scenes.sceneBehaviour->SwimGO.Require();
-  const std::string row = way == Enum::Way::Fly ? "FlyMul/" : "SwimMul/";
-  const Platform::Transform* board = finish.transform().Find(row + std::to_string(*landed));
+  const Platform::Transform* board = Board(way, *landed);
   ASSERT_TRUE(board);
   const auto* sign = board->gameObject().GetComponentInChildren<Platform::TextMesh>();
   ASSERT_TRUE(sign) << "board " << *landed << " has no multiplier";

@@ -11,9 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "finale_view.h"
 #include "platform/kernel/screen.h"
-#include "platform/render/camera.h"
-#include "run_fixture.h"
 #include "runner/camera_ctrl.h"
 #include "runner/play_controller.h"
 
@@ -22,9 +21,7 @@ namespace {
 
 using Behaviour::CameraPose;
 using Behaviour::SwimView;
-using Enum::MessageType;
 using Enum::PlayState;
-using Message::MessageManager;
 
 TEST(SwimViewFrameTest, EveryFramedPointIsInsideTheViewWithItsMargin) {
   const float aspect = 9.0f / 16.0f;
@@ -52,7 +49,8 @@ TEST(SwimViewFrameTest, EveryFramedPointIsInsideTheViewWithItsMargin) {
   }
 }
 
-class SwimViewTest : public RunTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+class SwimViewTest : public FinaleViewTest,
+                     public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
 TEST_P(SwimViewTest, TheLandingBoardAndTheRunnerStayInView) {
   const auto [level, growth] = GetParam();
@@ -62,44 +60,23 @@ TEST_P(SwimViewTest, TheLandingBoardAndTheRunnerStayInView) {
     Manager::PlayStateManager::Instance().Switch(PlayState::Wait);
     RestartWith(AssetsDir());
     LoadLevel(level);
-    MessageManager& bus = MessageManager::Instance();
-    std::optional<int> landed;
-    bus.RegisterListener(
-        static_cast<int>(PlayState::Success),
-        Message::MsgDeletege::From([&](const Message::Msg& m) { landed = m.Data().As<int>(); }));
-    bus.SendMsg(static_cast<int>(MessageType::ChooseWay), -1);
-    Manager::SceneManager& scenes = Manager::SceneManager::Instance();
-    scenes.DestoryItem();
-    scenes.sceneBehaviour->Doors->gameObject().SetActive(false);
-    bus.SendMsg(static_cast<int>(MessageType::GetItem), growth);
-
     Platform::GameObject* runner = scene().FindWithTag("Player");
     const auto& controller = *runner->GetComponent<Behaviour::PlayController>();
-    const Platform::Transform& camera = scene().FindWithTag("MainCamera")->transform();
-    const float fov = camera.gameObject().GetComponent<Platform::Camera>()->fieldOfView;
+    const Platform::Camera& camera = MainCamera();
+    const float fov = camera.fieldOfView;
     const float aspect = engine().Get<Platform::Screen>().aspect();
 
     // The camera's pose and the runner's place on every frame of the swim after the ease.
     std::vector<std::pair<CameraPose, glm::vec3>> seen;
     int swimSteps = 0;
-    TapToStart();
-    bool pressed = false;
-    for (int f = 0; f < 20000 && !landed && State() != PlayState::Fail; ++f) {
-      if (State() == PlayState::EndWait && !pressed) {
-        pressed = true;
-        In().Press({540, 300});
-      } else if (pressed && !hold) {
-        In().Lift();
-      }
-      engine().StepFixed();
+    const std::optional<int> landed = PlayToLanding(Enum::Way::Swim, growth, hold, [&] {
       if (controller.isSwimPoint && ++swimSteps > Behaviour::CameraCtrl::kSwimShotSteps)
-        seen.push_back({{camera.position(), camera.rotation()}, runner->transform().position()});
-    }
-    In().Lift();
+        seen.push_back({{camera.transform().position(), camera.transform().rotation()},
+                        runner->transform().position()});
+    });
     ASSERT_TRUE(landed) << "level " << level << (hold ? ", held" : ", not held");
     ASSERT_FALSE(seen.empty());
-    const Platform::Transform* board =
-        scenes.sceneBehaviour->SwimGO->transform().Find("SwimMul/" + std::to_string(*landed));
+    const Platform::Transform* board = Board(Enum::Way::Swim, *landed);
     ASSERT_TRUE(board);
     for (std::size_t i = 0; i < seen.size(); ++i) {
       const auto& [pose, at] = seen[i];
@@ -117,8 +94,7 @@ TEST_P(SwimViewTest, TheLandingBoardAndTheRunnerStayInView) {
       // Its face, not its edge: the label looks at the camera within 60 degrees.
       const Platform::Transform* label = board->Find("Label");
       ASSERT_TRUE(label);
-      const glm::vec3 face = label->rotation() * glm::vec3(0, 0, -1);
-      const bool facing = glm::dot(face, glm::normalize(pose.position - label->position())) > 0.5f;
+      const bool facing = FacingCosine(*label, pose.position) > 0.5f;
       EXPECT_TRUE(facing) << "board " << *landed << " seen edge-on " << i << " frames into the "
                           << "shot, level " << level;
       if (!boardIn || !facing) break;

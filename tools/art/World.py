@@ -1,6 +1,7 @@
 """The models of the level's pickups, coins, gates, way doors, finish door, trees and clouds
 (assets/Models/World.glb): one mesh for each object the prefabs of assets/World draw, named
-"PREFAB/PATH" ("ItemFly/Look0/Feather"). The boards stay boxes: the finale measures them.
+"PREFAB/PATH" ("ItemFly/Look0/Feather"), the finale's multiplier boards ("Boards/FlyZ") and
+the runner's fork of the swim finale ("chazi/Shaft").
 
 Shapes are in each prefab's own space (its root at the origin; y up, the camera looking down
 +z at the front). Colliders stay in the prefabs as they are.
@@ -61,6 +62,43 @@ def tail_fin(at, size):
            (0.0, -0.06)]
     s = blade([(y * size, x * size) for x, y in pts], 0.03, rot=(0, 0, 90))
     return _art.place(s, at)
+
+
+def fit(shape, at, size):
+    """Scales and moves a finished shape so its bounds are exactly the box of `size` centred on
+    `at`: a model drawn in place of a box keeps that box's bounds."""
+    co = [tuple(float(c) for c in v.co) for v in shape.bm.verts]
+    lo = [min(p[i] for p in co) for i in range(3)]
+    hi = [max(p[i] for p in co) for i in range(3)]
+    m = _art.mat_mul(_art.mat_translation(at), _art.mat_mul(
+        _art.mat_scale([size[i] / (hi[i] - lo[i]) for i in range(3)]),
+        _art.mat_translation([-(lo[i] + hi[i]) / 2 for i in range(3)])))
+    return shape.transform(m)
+
+
+def slab(size, edges, dish=(0.0, 0.0, 0.0), levels=1):
+    """A box of `size` with edges rounded over about `edges` (per axis) and each face's middle
+    sunk by `dish` (per axis, on both faces across it), subdivided and fitted to its box."""
+    s = box(size=(1, 1, 1), cuts=4)
+    half = [v / 2 for v in size]
+
+    def snap(c, axis):
+        # Six rows per axis: the two faces and two loops in from each, holding the rim.
+        t = round((c + 0.5) * 5)
+        h, e = half[axis], edges[axis]
+        return [-h, -h + e, -h + 2 * e, h - 2 * e, h - e, h][t]
+
+    def shape(v):
+        p = [snap(float(v[i]), i) for i in range(3)]
+        for axis in range(3):
+            inner = all(abs(p[k]) < half[k] - 1.5 * edges[k] for k in range(3) if k != axis)
+            if dish[axis] and inner and abs(p[axis]) == half[axis]:
+                p[axis] -= math.copysign(dish[axis], p[axis])
+        return tuple(p)
+    s.deform(shape)
+    for _ in range(levels):
+        _art.catmull_clark(s)
+    return fit(s, (0, 0, 0), size)
 
 
 def star(at, radius, thickness):
@@ -203,5 +241,55 @@ for name, x in (("LeafL/Mesh", -1.1), ("LeafR/Mesh", 1.1)):
     leaf.deform(lambda v, x=x: (v.x, v.y, v.z * (1 + 0.6 * max(0.0, 1 - abs(v.x - x) / 1.0) *
                                                    max(0.0, 1 - abs(v.y - 1.45) / 1.4))))
     m.part(name, leaf, (0.6, 0.3, 0.9))
+
+# --- Way door panels ----------------------------------------------------------------------
+
+
+def panel(at, size, corner, thickness):
+    """A flat plate with rounded corners facing the camera, fitted to its box."""
+    w, h = size[0] / 2 - corner, size[1] / 2 - corner
+    pts = []
+    for cx, cy, a0 in ((w, h, 0), (-w, h, 90), (-w, -h, 180), (w, -h, 270)):
+        for i in range(4):
+            a = math.radians(a0 + 90 * i / 3)
+            pts.append((cx + corner * math.cos(a), cy + corner * math.sin(a)))
+    s = upright(pts, thickness)
+    _art.catmull_clark(s)
+    return fit(s, at, (size[0], size[1], thickness))
+
+
+for door in ("ChooseFly", "ChooseSwim"):
+    m.prefab(f"World/{door}", door)
+    m.part("Panel", panel((0, 1.3, 0.05), (1.7, 2.4), 0.22, 0.02), (1, 1, 1), levels=0)
+
+# --- Multiplier boards --------------------------------------------------------------------
+
+# The boards of the finales: meshes in a unit box (each board object scales it), drawn for the
+# boards' usual sizes so their rims stay even. Fly boards lie along the finish (its axis z or
+# x), their top sunk for the multiplier; swim boards stand across it, sunk on both faces.
+BOARDS = {
+    "FlyZ": ((7.0, 0.2, 5.5), (0.22, 0.04, 0.22), (0.0, 0.03, 0.0)),
+    "FlyX": ((4.25, 0.2, 7.0), (0.22, 0.04, 0.22), (0.0, 0.03, 0.0)),
+    "SwimZ": ((1.2, 1.9, 2.0), (0.06, 0.08, 0.08), (0.04, 0.0, 0.0)),
+    "SwimX": ((2.0, 1.5, 1.2), (0.08, 0.08, 0.06), (0.0, 0.0, 0.04)),
+}
+m.frames = {name: _art.mat_scale(size) for name, (size, _, _) in BOARDS.items()}
+m.prefix = "Boards/"
+for name, (size, edges, dish) in BOARDS.items():
+    m.part(name, slab(size, edges, dish), (1, 1, 1), levels=0)
+
+# --- The fork of the swim finale ------------------------------------------------------------
+
+# In the fork's own space (the runner's Body/chazi): the shaft along y, three prongs on top.
+m.prefab("Runner/Runner", "RunnerPath/Runner/Render/Model/Body/chazi")
+shaft = tube((0, -0.02, 0), 0.028, 1.16, segments=8).add(
+    ball((0, -0.62, 0), (0.045, 0.045, 0.045), segments=8, rings=4)).add(
+    tube((0, 0.56, 0), 0.04, 0.06, segments=8, radius2=0.032)).add(
+    box((0, 0.61, 0), (0.24, 0.045, 0.045), cuts=1))
+m.part("Shaft", shaft, (0.85, 0.85, 0.9))
+for name, x, top in (("Prong0", -0.09, 0.8), ("Prong1", 0.0, 0.83), ("Prong2", 0.09, 0.8)):
+    length = top - 0.6
+    prong = tube((x, 0.6 + length / 2, 0), 0.022, length, segments=8, radius2=0.004)
+    m.part(name, prong, (0.85, 0.85, 0.9))
 
 m.finish(_art.out_path("World"))

@@ -108,6 +108,13 @@ Json Mesh(const std::string& kind, const std::string& material) {
   return {{"type", "MeshRenderer"}, {"mesh", kind}, {"material", material}};
 }
 
+// A board's mesh: the model's board for the finale's way and axis, drawn in the board's unit
+// box (its collider keeps its own size, and nothing measures a board through its mesh).
+std::string BoardMesh(bool fly, FinishAxis axis) {
+  return std::string("Models/World#Boards/") + (fly ? "Fly" : "Swim") +
+         (axis == FinishAxis::MinusZ ? "Z" : "X");
+}
+
 // A board's multiplier ("x4") as text on its label's face, kept within the face's width.
 Json BoardText(int multiplier) {
   return {{"type", "TextMesh"},
@@ -366,7 +373,8 @@ class LevelBuilder {
           Object(std::to_string(m), Beyond(layout_.flyGap + s * (m - 1), 0, bottom + 0.3f));
       board["transform"]["scale"] = V(scale);
       board["components"] =
-          Json::array({Mesh("Cube", BoardBodyMaterial(true, m)), {{"type", "BoxCollider"}}});
+          Json::array({Mesh(BoardMesh(true, layout_.axis), BoardBodyMaterial(true, m)),
+                       {{"type", "BoxCollider"}}});
       Json label =
           CounterScaled("Label", glm::vec3(0, 0.11f, 0), glm::vec3(90, YawOf(finishForward_), 0),
                         glm::vec3(3, 3, 1), scale);
@@ -389,9 +397,11 @@ class LevelBuilder {
     return fly;
   }
 
-  // A finishing arch past the last board: decoration only, nothing to touch.
-  static Json FinishArch(const glm::vec3& at) {
+  // A finishing arch past the last board, turned to stand across the row: decoration only,
+  // nothing to touch.
+  Json FinishArch(const glm::vec3& at) const {
     Json arch = Object("Frame", at);
+    arch["transform"] = Transform(at, glm::vec3(0, YawOf(finishForward_), 0));
     Json parts = Json::array();
     for (float x : {-3.5f, 3.5f}) {
       Json post = Object(x < 0 ? "PostL" : "PostR", glm::vec3(x, 2.0f, 0));
@@ -443,7 +453,8 @@ class LevelBuilder {
       Json board = Object(std::to_string(m), Beyond(d + 0.5f, 2.1f, first - v * (m - 1)));
       board["transform"]["scale"] = V(scale);
       board["components"] =
-          Json::array({Mesh("Cube", BoardBodyMaterial(false, m)), {{"type", "BoxCollider"}}});
+          Json::array({Mesh(BoardMesh(false, layout_.axis), BoardBodyMaterial(false, m)),
+                       {{"type", "BoxCollider"}}});
       Json label = CounterScaled("Label", -finishRight_ * 0.61f, glm::vec3(0, labelYaw, 0),
                                  glm::vec3(1.4f, 1.4f, 1), scale);
       label["components"] = Json::array({BoardText(m)});

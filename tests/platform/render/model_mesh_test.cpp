@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
 
 #include "platform/assets/asset_error.h"
 #include "platform/assets/asset_store.h"
@@ -133,6 +135,51 @@ TEST(GameModels, EveryModelMeshTheAssetsNameIsInItsModel) {
     }
   // The runner's parts, the pickups, coins, gates, doors and scenery.
   EXPECT_GE(named, 100u);
+}
+
+// The runner lands on a board's collider, so a board drawn with a model's mesh must fill that
+// box exactly: no gap to fall past, no edge standing beyond it.
+TEST(GameModels, AModelMeshOnABoxColliderFillsTheBox) {
+  AssetStore store(Testing::AssetsDir());
+  std::size_t boxed = 0;
+  std::function<void(const nlohmann::json&, const std::string&)> walk =
+      [&](const nlohmann::json& j, const std::string& file) {
+        if (j.is_array()) {
+          for (const auto& e : j) walk(e, file);
+          return;
+        }
+        if (!j.is_object()) return;
+        if (const auto parts = j.find("components"); parts != j.end() && parts->is_array()) {
+          std::string mesh;
+          std::optional<glm::vec3> box;
+          for (const auto& c : *parts) {
+            if (c.value("type", "") == "MeshRenderer") mesh = c.value("mesh", "");
+            if (c.value("type", "") == "BoxCollider" && !c.value("isTrigger", false)) {
+              const auto size = c.value("size", std::vector<float>{1, 1, 1});
+              box = glm::vec3(size[0], size[1], size[2]);
+            }
+          }
+          std::string_view model, node;
+          if (box && Renderer::SplitModelMesh(mesh, model, node)) {
+            ++boxed;
+            const auto found = store.Load<Model>(model);
+            ASSERT_TRUE(found) << file << " names the model " << model;
+            const Bounds& b = MeshFromModel(*found, node)->bounds();
+            for (int axis = 0; axis < 3; ++axis) {
+              EXPECT_NEAR(b.center[axis], 0.0f, 1e-4f) << file << ": " << mesh;
+              EXPECT_NEAR(b.extents[axis] * 2, (*box)[axis], 1e-4f) << file << ": " << mesh;
+            }
+          }
+        }
+        for (auto it = j.begin(); it != j.end(); ++it) walk(*it, file);
+      };
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Testing::AssetsDir()))
+    if (entry.path().extension() == ".json") {
+      std::ifstream in(entry.path());
+      walk(nlohmann::json::parse(in), entry.path().string());
+    }
+  // The ten boards of each finale of every level.
+  EXPECT_GE(boxed, 100u);
 }
 
 }  // namespace
