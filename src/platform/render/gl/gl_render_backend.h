@@ -59,9 +59,16 @@ class GlRenderBackend final : public RenderBackend {
     float depth;  // distance from the eye of its nearest instance
     int first;    // into instanceMatrices_
     int count;
+    const std::vector<glm::mat4>* joints = nullptr;  // a skinned item: drawn alone, with these
   };
 
   Program& ProgramEntry(std::string_view shaderName);
+  // The skinned twin of a program (the same fragment shader, the skinned vertex shader), or
+  // nullptr when its vertex shader has none.
+  Program* SkinnedProgram(const Program& program);
+  // The joints an item is drawn with: nullptr for a mesh that is not skinned or has more joints
+  // than a shader takes, or when the item gives too few.
+  static const std::vector<glm::mat4>* JointsToDraw(const DrawItem& item);
   void BindMaterial(const Program& program, const Material* material);
   void SetFrameUniforms(const GlProgram& program, const FrameDescription& frame) const;
   void DrawSky(const FrameDescription& frame);
@@ -110,6 +117,7 @@ class GlRenderBackend final : public RenderBackend {
   struct ShadowCaster {
     const Mesh* mesh;
     int instance;  // into instanceMatrices_
+    const std::vector<glm::mat4>* joints;
   };
   std::vector<ShadowCaster> shadowCasters_;
   std::vector<Batch> shadowBatches_;
