@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/clip_sampling.h"
 #include "platform/assets/asset_store.h"
 #include "support/skinned_glb.h"
 #include "support/test_engine.h"
@@ -236,6 +237,51 @@ TEST(ModelSkin, DamagedSkinsAndClipsFailNamingTheFileAndThePlace) {
       EXPECT_THAT(e.what(), HasSubstr("Models/Damaged.glb")) << c.what;
       EXPECT_THAT(e.what(), HasSubstr(c.place)) << c.what;
     }
+  }
+}
+
+TEST(RunnerModel, TheWalkersLimbsBendAtTheirMiddleJointsInEveryStateClip) {
+  const auto model = Model::Load(AssetsDir() / "Models" / "Runner.glb", "Models/Runner.glb");
+  for (const char* clip : {"Idle", "Walk", "Fly", "Swim", "Defeat", "Spin"})
+    EXPECT_TRUE(model->FindAnimation(clip)) << clip;
+  struct Case {
+    const char* part;
+    float time;    // into the one-second walk
+    float reachZ;  // how far the lowest point moves along z, at least (its sign the way)
+  };
+  // The left knee bends most halfway through its swing, the right half a walk later; elbows
+  // bring the hands forward.
+  const std::vector<Case> cases = {{"LegL", 0.25f, -0.3f},
+                                   {"LegR", 0.75f, -0.3f},
+                                   {"Arms/ArmL", 0.75f, 0.3f},
+                                   {"Arms/ArmR", 0.25f, 0.3f}};
+  std::vector<Platform::NodePose> pose;
+  std::vector<glm::mat4> joints;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    const Platform::ModelNode* node = model->FindNode(c.part);
+    ASSERT_TRUE(node && node->skin >= 0);
+    const Platform::ModelMesh& mesh = model->MeshOfNode(c.part);
+    ASSERT_TRUE(mesh.skinned());
+    const int index = static_cast<int>(node - model->nodes().data());
+    Platform::PoseAt(*model, model->FindAnimation("Walk"), c.time, pose);
+    Platform::JointMatrices(*model, index, pose, joints);
+    std::size_t low = 0, high = 0;
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
+      if (mesh.vertices[v].position.y < mesh.vertices[low].position.y) low = v;
+      if (mesh.vertices[v].position.y > mesh.vertices[high].position.y) high = v;
+    }
+    auto posed = [&](std::size_t v) {
+      glm::vec4 p(0.0f);
+      for (int k = 0; k < 4; ++k)
+        p += mesh.weights[v][k] *
+             (joints[mesh.joints[v][k]] * glm::vec4(mesh.vertices[v].position, 1.0f));
+      return glm::vec3(p);
+    };
+    // In the part's own units (its prefab object is scaled): the top stays where it was.
+    EXPECT_LT(glm::distance(posed(high), mesh.vertices[high].position), 1e-3f);
+    const float moved = posed(low).z - mesh.vertices[low].position.z;
+    EXPECT_GT(moved * (c.reachZ > 0 ? 1.0f : -1.0f), std::abs(c.reachZ)) << "moved " << moved;
   }
 }
 
