@@ -74,8 +74,9 @@ body_parts = [
     # Base form.
     part("Head", "Sphere", SKIN, (0, 1.45, 0), (0.5, 0.5, 0.5), skinned=True,
          children=eyes(0.05, 0.42, 0.22, 0.18)),
-    part("LegL", "Capsule", CLOTH, (-0.15, 0.3, 0), (0.18, 0.3, 0.18)),
-    part("LegR", "Capsule", CLOTH, (0.15, 0.3, 0), (0.18, 0.3, 0.18)),
+    # Skinned: the model bends them at the knee.
+    part("LegL", "Capsule", CLOTH, (-0.15, 0.3, 0), (0.18, 0.3, 0.18), skinned=True),
+    part("LegR", "Capsule", CLOTH, (0.15, 0.3, 0), (0.18, 0.3, 0.18), skinned=True),
     group("Arms", (0, 0.95, 0), [
         part("ArmL", "Capsule", SKIN, (-0.4, -0.1, 0), (0.14, 0.28, 0.14), (0, 0, -20), True),
         part("ArmR", "Capsule", SKIN, (0.4, -0.1, 0), (0.14, 0.28, 0.14), (0, 0, 20), True)]),
