@@ -93,11 +93,14 @@ body_parts = [
          children=[part("Tip", "Cube", BIRD_DARK, (0, -0.55, 0), (1.0, 0.3, 1.0))]),
     part("FlyPawR", "Cube", BIRD, (0.42, 0.85, 0), (0.12, 0.5, 0.3), (0, 0, 25),
          children=[part("Tip", "Cube", BIRD_DARK, (0, -0.55, 0), (1.0, 0.3, 1.0))]),
+    # Skinned: the model bends them at the wrist.
     group("FlyWings", (0, 1.0, -0.25), [
-        part("WingL", "Cube", BIRD, (-0.75, 0.1, 0), (1.3, 0.06, 0.55), (0, 0, 15),
-             children=[part("Tip", "Cube", BIRD_DARK, (-0.45, 0, 0), (0.3, 1.2, 1.0))]),
-        part("WingR", "Cube", BIRD, (0.75, 0.1, 0), (1.3, 0.06, 0.55), (0, 0, -15),
-             children=[part("Tip", "Cube", BIRD_DARK, (0.45, 0, 0), (0.3, 1.2, 1.0))])]),
+        part("WingL", "Cube", BIRD, (-0.75, 0.1, 0), (1.3, 0.06, 0.55), (0, 0, 15), True,
+             children=[part("Tip", "Cube", BIRD_DARK, (-0.45, 0, 0), (0.3, 1.2, 1.0),
+                            skinned=True)]),
+        part("WingR", "Cube", BIRD, (0.75, 0.1, 0), (1.3, 0.06, 0.55), (0, 0, -15), True,
+             children=[part("Tip", "Cube", BIRD_DARK, (0.45, 0, 0), (0.3, 1.2, 1.0),
+                            skinned=True)])]),
     group("FlyParts", (0, 0.7, -0.35), [
         part("TailL", "Cone", BIRD_DARK, (-0.12, 0, -0.15), (0.18, 0.55, 0.1), (-120, 0, 15)),
         part("TailM", "Cone", BIRD_DARK, (0, 0.05, -0.2), (0.18, 0.65, 0.1), (-115, 0, 0)),

@@ -145,6 +145,19 @@ CLIPS = {
     "Swim": ((0, 0.5, 1), {"LegL": [10, 40, 10], "LegR": [40, 10, 40], "ArmL": [-60, -35, -60],
                            "ArmR": [-35, -60, -35]}),
 }
+# The bird's wings: a shoulder at the back and a wrist halfway out, the dark tip on the wrist.
+# The outer wing trails each stroke: down while the wing rises, up while it beats down (the
+# animator's wing beat rises over the first half of the clip).
+for side, name in ((-1, "WingL"), (1, "WingR")):
+    bones = [("Shoulder", -1, (0.0, 1.1, -0.25)), ("Wrist", 0, (side * 0.6, 1.27, -0.25))]
+    m.skin(f"FlyWings/{name}", bones,
+           lambda p: [(0, 1.0 - smoothstep(0.45, 0.75, abs(p[0]))),
+                      (1, smoothstep(0.45, 0.75, abs(p[0])))])
+    m.skin(f"FlyWings/{name}/Tip", bones, lambda p: [(1, 1.0)])
+    trail = [0, 28, 0, -28, 0]
+    for path in (f"FlyWings/{name}", f"FlyWings/{name}/Tip"):
+        m.clip("Fly", path, "Wrist", (0, 0.25, 0.5, 0.75, 1), [(0, 0, -side * a) for a in trail])
+
 for clip in sorted(CLIPS):
     times, bends = CLIPS[clip]
     for part in sorted(bends):

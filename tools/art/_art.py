@@ -431,6 +431,11 @@ def _add_skins(doc, write, skins, clips):
         cols = [[frame[r][c] for r in range(3)] for c in range(3)]
         sizes = [math.sqrt(sum(v * v for v in col)) for col in cols]
         rot = [[cols[c][r] / sizes[c] for c in range(3)] for r in range(3)]
+        for i in range(3):
+            for j in range(i + 1, 3):
+                if abs(sum(rot[k][i] * rot[k][j] for k in range(3))) > 1e-9:
+                    raise ValueError(f"{part}: its prefab frame shears (a turn under a stretch); "
+                                     "its joints cannot be placed by nodes")
         q = _quat_of(rot)
         inv_rot = [[rot[c][r] for c in range(3)] for r in range(3)]
         t = [frame[r][3] for r in range(3)]

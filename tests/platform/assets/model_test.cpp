@@ -240,21 +240,27 @@ TEST(ModelSkin, DamagedSkinsAndClipsFailNamingTheFileAndThePlace) {
   }
 }
 
-TEST(RunnerModel, TheWalkersLimbsBendAtTheirMiddleJointsInEveryStateClip) {
+TEST(RunnerModel, LimbsAndWingsBendAtTheirMiddleJointsInTheirClips) {
   const auto model = Model::Load(AssetsDir() / "Models" / "Runner.glb", "Models/Runner.glb");
   for (const char* clip : {"Idle", "Walk", "Fly", "Swim", "Defeat", "Spin"})
     EXPECT_TRUE(model->FindAnimation(clip)) << clip;
   struct Case {
     const char* part;
-    float time;    // into the one-second walk
-    float reachZ;  // how far the lowest point moves along z, at least (its sign the way)
+    const char* clip;
+    float time;       // into the one-second clip
+    glm::vec3 outer;  // the way to the part's far end, in its own space
+    glm::vec3 along;  // the way its far end must move
   };
   // The left knee bends most halfway through its swing, the right half a walk later; elbows
-  // bring the hands forward.
-  const std::vector<Case> cases = {{"LegL", 0.25f, -0.3f},
-                                   {"LegR", 0.75f, -0.3f},
-                                   {"Arms/ArmL", 0.75f, 0.3f},
-                                   {"Arms/ArmR", 0.25f, 0.3f}};
+  // bring the hands forward; the outer wing trails down as the wing rises.
+  const std::vector<Case> cases = {
+      {"LegL", "Walk", 0.25f, {0, -1, 0}, {0, 0, -1}},
+      {"LegR", "Walk", 0.75f, {0, -1, 0}, {0, 0, -1}},
+      {"Arms/ArmL", "Walk", 0.75f, {0, -1, 0}, {0, 0, 1}},
+      {"Arms/ArmR", "Walk", 0.25f, {0, -1, 0}, {0, 0, 1}},
+      {"FlyWings/WingL", "Fly", 0.25f, {-1, 0, 0}, {0, -1, 0}},
+      {"FlyWings/WingR", "Fly", 0.25f, {1, 0, 0}, {0, -1, 0}},
+  };
   std::vector<Platform::NodePose> pose;
   std::vector<glm::mat4> joints;
   for (const Case& c : cases) {
@@ -264,12 +270,13 @@ TEST(RunnerModel, TheWalkersLimbsBendAtTheirMiddleJointsInEveryStateClip) {
     const Platform::ModelMesh& mesh = model->MeshOfNode(c.part);
     ASSERT_TRUE(mesh.skinned());
     const int index = static_cast<int>(node - model->nodes().data());
-    Platform::PoseAt(*model, model->FindAnimation("Walk"), c.time, pose);
+    Platform::PoseAt(*model, model->FindAnimation(c.clip), c.time, pose);
     Platform::JointMatrices(*model, index, pose, joints);
-    std::size_t low = 0, high = 0;
+    std::size_t far = 0, near = 0;
     for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
-      if (mesh.vertices[v].position.y < mesh.vertices[low].position.y) low = v;
-      if (mesh.vertices[v].position.y > mesh.vertices[high].position.y) high = v;
+      const float d = glm::dot(mesh.vertices[v].position, c.outer);
+      if (d > glm::dot(mesh.vertices[far].position, c.outer)) far = v;
+      if (d < glm::dot(mesh.vertices[near].position, c.outer)) near = v;
     }
     auto posed = [&](std::size_t v) {
       glm::vec4 p(0.0f);
@@ -278,10 +285,10 @@ TEST(RunnerModel, TheWalkersLimbsBendAtTheirMiddleJointsInEveryStateClip) {
              (joints[mesh.joints[v][k]] * glm::vec4(mesh.vertices[v].position, 1.0f));
       return glm::vec3(p);
     };
-    // In the part's own units (its prefab object is scaled): the top stays where it was.
-    EXPECT_LT(glm::distance(posed(high), mesh.vertices[high].position), 1e-3f);
-    const float moved = posed(low).z - mesh.vertices[low].position.z;
-    EXPECT_GT(moved * (c.reachZ > 0 ? 1.0f : -1.0f), std::abs(c.reachZ)) << "moved " << moved;
+    // In the part's own units (its prefab object is scaled): the root end stays where it was.
+    EXPECT_LT(glm::distance(posed(near), mesh.vertices[near].position), 1e-3f);
+    const float moved = glm::dot(posed(far) - mesh.vertices[far].position, c.along);
+    EXPECT_GT(moved, 0.3f);
   }
 }
 
