@@ -56,10 +56,10 @@ def group(name, pos=(0, 0, 0), children=(), rot=(0, 0, 0)):
             "children": list(children)}
 
 
-def grown(name, mesh, mat, pos, scale, rot=(0, 0, 0)):
+def grown(name, mesh, mat, pos, scale, rot=(0, 0, 0), skinned=False):
     """A part that grows: its size is tweened as one uniform scale, so it is a unit-scale
     holder (place and turn) over a child that carries the shape."""
-    return group(name, pos, [part("Shape", mesh, mat, scale=scale)], rot)
+    return group(name, pos, [part("Shape", mesh, mat, scale=scale, skinned=skinned)], rot)
 
 
 def eyes(y, z, spread=0.1, size=0.08):
@@ -110,8 +110,9 @@ body_parts = [
     part("SwimHead", "Sphere", FISH, (0, 1.45, 0.05), (0.55, 0.5, 0.7), children=eyes(0.1, 0.35, 0.3, 0.16) + [
         part("Mouth", "Sphere", FIN, (0, -0.25, 0.45), (0.3, 0.12, 0.1)),
         part("Crest", "Cube", FIN, (0, 0.55, -0.1), (0.06, 0.35, 0.6))]),
-    grown("FinL", "Cube", FIN, (-0.42, 0.95, -0.05), (0.45, 0.06, 0.3), (0, 20, -30)),
-    grown("FinR", "Cube", FIN, (0.42, 0.95, -0.05), (0.45, 0.06, 0.3), (0, -20, 30)),
+    # Skinned: the model bends them halfway out.
+    grown("FinL", "Cube", FIN, (-0.42, 0.95, -0.05), (0.45, 0.06, 0.3), (0, 20, -30), True),
+    grown("FinR", "Cube", FIN, (0.42, 0.95, -0.05), (0.45, 0.06, 0.3), (0, -20, 30), True),
     grown("Tail", "Cone", FIN, (0, 0.8, -0.5), (0.5, 0.6, 0.08), (-90, 0, 0)),
     part("MerTail", "Capsule", FISH, (0, 0.35, 0), (0.45, 0.4, 0.35),
          children=[part("Fluke", "Cube", FIN, (0, -0.9, 0.2), (1.8, 0.15, 0.8), (20, 0, 0))]),

@@ -158,6 +158,26 @@ for side, name in ((-1, "WingL"), (1, "WingR")):
     for path in (f"FlyWings/{name}", f"FlyWings/{name}/Tip"):
         m.clip("Fly", path, "Wrist", (0, 0.25, 0.5, 0.75, 1), [(0, 0, -side * a) for a in trail])
 
+# The fish-man's fins: a root and a joint halfway out, the outer half trailing each beat of
+# the Swim clip (which turns the fins about their own z: down over the first half, up over the
+# second).
+for side, name in ((-1, "FinL"), (1, "FinR")):
+    frame = m.frames[name]
+    to_fin = _art.mat_inverse(frame)
+
+    def at(local, frame=frame):
+        return tuple(sum(frame[r][k] * c for k, c in enumerate((*local, 1.0))) for r in range(3))
+
+    def outer(p, to_fin=to_fin):
+        x = sum(to_fin[0][k] * c for k, c in enumerate((*p, 1.0)))
+        return smoothstep(0.12, 0.3, abs(x))
+    m.skin(f"{name}/Shape", [("Root", -1, at((0.0, 0.0, 0.0))), ("Mid", 0, at((side * 0.22, 0.0, 0.0)))],
+           lambda p, outer=outer: [(0, 1.0 - outer(p)), (1, outer(p))])
+    axis = tuple(frame[r][2] for r in range(3))
+    length = math.sqrt(sum(c * c for c in axis))
+    m.clip("Swim", f"{name}/Shape", "Mid", (0, 0.25, 0.5, 0.75, 1),
+           [0, -side * 25, 0, side * 25, 0], axis=tuple(c / length for c in axis))
+
 for clip in sorted(CLIPS):
     times, bends = CLIPS[clip]
     for part in sorted(bends):

@@ -471,10 +471,14 @@ def _add_skins(doc, write, skins, clips):
         doc["nodes"][holder]["skin"] = len(doc["skins"]) - 1
     for name in sorted(clips):
         channels, samplers = [], []
-        for (part, joint, times, angles) in clips[name]:
+        for (part, joint, times, angles, axis) in clips[name]:
             quats = []
             for a in angles:
-                w, x, y, z = _euler_quat(a)
+                if axis is None:
+                    w, x, y, z = _euler_quat(a)
+                else:
+                    h = math.radians(a) / 2
+                    w, x, y, z = (math.cos(h), *(math.sin(h) * c for c in axis))
                 quats.append((x, -y, -z, w))
             samplers.append({"input": write([(t,) for t in times], "f", "SCALAR", None, True),
                              "output": write(quats, "f", "VEC4", None, False),
@@ -603,11 +607,17 @@ class Model:
         self.skins[self.prefix + path] = {"frame": self.frames[path], "joints": joints,
                                           "weigh": weigh}
 
-    def clip(self, name, part, joint, times, angles):
-        """Keys of clip `name`: the joint's turn from rest (Euler degrees, the body's axes) at
-        each time, blended linearly."""
-        self.clips.setdefault(name, []).append((self.prefix + part, joint, list(times),
-                                                [tuple(map(float, a)) for a in angles]))
+    def clip(self, name, part, joint, times, angles, axis=None):
+        """Keys of clip `name`: the joint's turn from rest at each time, blended linearly: Euler
+        degrees about the body's axes, or with `axis` (a unit vector of the body's space)
+        degrees about it."""
+        if axis is None:
+            angles = [tuple(map(float, a)) for a in angles]
+        else:
+            angles = [float(a) for a in angles]
+            axis = tuple(float(c) for c in axis)
+        self.clips.setdefault(name, []).append((self.prefix + part, joint, list(times), angles,
+                                                axis))
 
     def prefab(self, prefab, root_path):
         """Parts from here on are of this prefab, named "ROOT/PATH"."""

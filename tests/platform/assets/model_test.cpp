@@ -240,7 +240,7 @@ TEST(ModelSkin, DamagedSkinsAndClipsFailNamingTheFileAndThePlace) {
   }
 }
 
-TEST(RunnerModel, LimbsAndWingsBendAtTheirMiddleJointsInTheirClips) {
+TEST(RunnerModel, LimbsWingsAndFinsBendAtTheirMiddleJointsInTheirClips) {
   const auto model = Model::Load(AssetsDir() / "Models" / "Runner.glb", "Models/Runner.glb");
   for (const char* clip : {"Idle", "Walk", "Fly", "Swim", "Defeat", "Spin"})
     EXPECT_TRUE(model->FindAnimation(clip)) << clip;
@@ -252,7 +252,8 @@ TEST(RunnerModel, LimbsAndWingsBendAtTheirMiddleJointsInTheirClips) {
     glm::vec3 along;  // the way its far end must move
   };
   // The left knee bends most halfway through its swing, the right half a walk later; elbows
-  // bring the hands forward; the outer wing trails down as the wing rises.
+  // bring the hands forward; the outer wing trails down as the wing rises, the outer fin as the
+  // fin beats down.
   const std::vector<Case> cases = {
       {"LegL", "Walk", 0.25f, {0, -1, 0}, {0, 0, -1}},
       {"LegR", "Walk", 0.75f, {0, -1, 0}, {0, 0, -1}},
@@ -260,6 +261,8 @@ TEST(RunnerModel, LimbsAndWingsBendAtTheirMiddleJointsInTheirClips) {
       {"Arms/ArmR", "Walk", 0.25f, {0, -1, 0}, {0, 0, 1}},
       {"FlyWings/WingL", "Fly", 0.25f, {-1, 0, 0}, {0, -1, 0}},
       {"FlyWings/WingR", "Fly", 0.25f, {1, 0, 0}, {0, -1, 0}},
+      {"FinL/Shape", "Swim", 0.25f, {-1, 0, 0}, {0, -1, 0}},
+      {"FinR/Shape", "Swim", 0.25f, {1, 0, 0}, {0, -1, 0}},
   };
   std::vector<Platform::NodePose> pose;
   std::vector<glm::mat4> joints;
