@@ -132,13 +132,15 @@ GlRenderBackend::Program& GlRenderBackend::ProgramEntry(std::string_view shaderN
   return programs_.emplace(std::string(shaderName), std::move(p)).first->second;
 }
 
-GlRenderBackend::Program* GlRenderBackend::SkinnedProgram(const Program& program) {
-  const std::string key = program.gl->name() + "#skinned";
-  if (auto it = programs_.find(key); it != programs_.end()) return &it->second;
+GlRenderBackend::Program* GlRenderBackend::SkinnedProgram(Program& program) {
+  if (program.skinnedLookedUp) return program.skinned;
+  program.skinnedLookedUp = true;
   const std::string_view vertex = SkinnedVertexShader(program.source->vertex);
   if (vertex.empty()) return nullptr;
+  const std::string key = program.gl->name() + "#skinned";
   Program p{std::make_unique<GlProgram>(key, vertex, program.source->fragment), program.source};
-  return &programs_.emplace(key, std::move(p)).first->second;
+  program.skinned = &programs_.emplace(key, std::move(p)).first->second;
+  return program.skinned;
 }
 
 const std::vector<glm::mat4>* GlRenderBackend::JointsToDraw(const DrawItem& item) {
@@ -480,7 +482,7 @@ void GlRenderBackend::DrawBatches(const FrameDescription& frame,
   const Material* boundMaterial = nullptr;
   for (auto it = begin; it != end; ++it) {
     const Batch& b = *it;
-    const Program* entry = &ProgramEntry(b.material->shader());
+    Program* entry = &ProgramEntry(b.material->shader());
     // Sky, canvas and pass shaders read other vertices: not on meshes.
     if (entry->source->kind != ShaderKind::Mesh) continue;
     // Shadows fall on low shapes of few vertices; on dense ones (the runner, coins, pickups)

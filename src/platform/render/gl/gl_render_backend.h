@@ -50,6 +50,9 @@ class GlRenderBackend final : public RenderBackend {
   struct Program {
     std::unique_ptr<GlProgram> gl;
     const ShaderSource* source = nullptr;
+    // Its skinned twin, once looked up (SkinnedProgram); the map's entries do not move.
+    struct Program* skinned = nullptr;
+    bool skinnedLookedUp = false;
   };
   struct Batch {
     const Material* material;
@@ -65,7 +68,7 @@ class GlRenderBackend final : public RenderBackend {
   Program& ProgramEntry(std::string_view shaderName);
   // The skinned twin of a program (the same fragment shader, the skinned vertex shader), or
   // nullptr when its vertex shader has none.
-  Program* SkinnedProgram(const Program& program);
+  Program* SkinnedProgram(Program& program);
   // The joints an item is drawn with: nullptr for a mesh that is not skinned or has more joints
   // than a shader takes, or when the item gives too few.
   static const std::vector<glm::mat4>* JointsToDraw(const DrawItem& item);
