@@ -56,10 +56,10 @@ def group(name, pos=(0, 0, 0), children=(), rot=(0, 0, 0)):
             "children": list(children)}
 
 
-def grown(name, mesh, mat, pos, scale, rot=(0, 0, 0)):
+def grown(name, mesh, mat, pos, scale, rot=(0, 0, 0), skinned=False):
     """A part that grows: its size is tweened as one uniform scale, so it is a unit-scale
     holder (place and turn) over a child that carries the shape."""
-    return group(name, pos, [part("Shape", mesh, mat, scale=scale)], rot)
+    return group(name, pos, [part("Shape", mesh, mat, scale=scale, skinned=skinned)], rot)
 
 
 def eyes(y, z, spread=0.1, size=0.08):
@@ -74,8 +74,9 @@ body_parts = [
     # Base form.
     part("Head", "Sphere", SKIN, (0, 1.45, 0), (0.5, 0.5, 0.5), skinned=True,
          children=eyes(0.05, 0.42, 0.22, 0.18)),
-    part("LegL", "Capsule", CLOTH, (-0.15, 0.3, 0), (0.18, 0.3, 0.18)),
-    part("LegR", "Capsule", CLOTH, (0.15, 0.3, 0), (0.18, 0.3, 0.18)),
+    # Skinned: the model bends them at the knee.
+    part("LegL", "Capsule", CLOTH, (-0.15, 0.3, 0), (0.18, 0.3, 0.18), skinned=True),
+    part("LegR", "Capsule", CLOTH, (0.15, 0.3, 0), (0.18, 0.3, 0.18), skinned=True),
     group("Arms", (0, 0.95, 0), [
         part("ArmL", "Capsule", SKIN, (-0.4, -0.1, 0), (0.14, 0.28, 0.14), (0, 0, -20), True),
         part("ArmR", "Capsule", SKIN, (0.4, -0.1, 0), (0.14, 0.28, 0.14), (0, 0, 20), True)]),
@@ -92,11 +93,14 @@ body_parts = [
          children=[part("Tip", "Cube", BIRD_DARK, (0, -0.55, 0), (1.0, 0.3, 1.0))]),
     part("FlyPawR", "Cube", BIRD, (0.42, 0.85, 0), (0.12, 0.5, 0.3), (0, 0, 25),
          children=[part("Tip", "Cube", BIRD_DARK, (0, -0.55, 0), (1.0, 0.3, 1.0))]),
+    # Skinned: the model bends them at the wrist.
     group("FlyWings", (0, 1.0, -0.25), [
-        part("WingL", "Cube", BIRD, (-0.75, 0.1, 0), (1.3, 0.06, 0.55), (0, 0, 15),
-             children=[part("Tip", "Cube", BIRD_DARK, (-0.45, 0, 0), (0.3, 1.2, 1.0))]),
-        part("WingR", "Cube", BIRD, (0.75, 0.1, 0), (1.3, 0.06, 0.55), (0, 0, -15),
-             children=[part("Tip", "Cube", BIRD_DARK, (0.45, 0, 0), (0.3, 1.2, 1.0))])]),
+        part("WingL", "Cube", BIRD, (-0.75, 0.1, 0), (1.3, 0.06, 0.55), (0, 0, 15), True,
+             children=[part("Tip", "Cube", BIRD_DARK, (-0.45, 0, 0), (0.3, 1.2, 1.0),
+                            skinned=True)]),
+        part("WingR", "Cube", BIRD, (0.75, 0.1, 0), (1.3, 0.06, 0.55), (0, 0, -15), True,
+             children=[part("Tip", "Cube", BIRD_DARK, (0.45, 0, 0), (0.3, 1.2, 1.0),
+                            skinned=True)])]),
     group("FlyParts", (0, 0.7, -0.35), [
         part("TailL", "Cone", BIRD_DARK, (-0.12, 0, -0.15), (0.18, 0.55, 0.1), (-120, 0, 15)),
         part("TailM", "Cone", BIRD_DARK, (0, 0.05, -0.2), (0.18, 0.65, 0.1), (-115, 0, 0)),
@@ -106,8 +110,9 @@ body_parts = [
     part("SwimHead", "Sphere", FISH, (0, 1.45, 0.05), (0.55, 0.5, 0.7), children=eyes(0.1, 0.35, 0.3, 0.16) + [
         part("Mouth", "Sphere", FIN, (0, -0.25, 0.45), (0.3, 0.12, 0.1)),
         part("Crest", "Cube", FIN, (0, 0.55, -0.1), (0.06, 0.35, 0.6))]),
-    grown("FinL", "Cube", FIN, (-0.42, 0.95, -0.05), (0.45, 0.06, 0.3), (0, 20, -30)),
-    grown("FinR", "Cube", FIN, (0.42, 0.95, -0.05), (0.45, 0.06, 0.3), (0, -20, 30)),
+    # Skinned: the model bends them halfway out.
+    grown("FinL", "Cube", FIN, (-0.42, 0.95, -0.05), (0.45, 0.06, 0.3), (0, 20, -30), True),
+    grown("FinR", "Cube", FIN, (0.42, 0.95, -0.05), (0.45, 0.06, 0.3), (0, -20, 30), True),
     grown("Tail", "Cone", FIN, (0, 0.8, -0.5), (0.5, 0.6, 0.08), (-90, 0, 0)),
     part("MerTail", "Capsule", FISH, (0, 0.35, 0), (0.45, 0.4, 0.35),
          children=[part("Fluke", "Cube", FIN, (0, -0.9, 0.2), (1.8, 0.15, 0.8), (20, 0, 0))]),

@@ -232,8 +232,8 @@ class RealRunnerBodyTest : public Testing::RunnerTest {
     int checked = 0;
     for (const LevelBehaviour::Object& part : grown) {
       if (!part->activeInHierarchy()) continue;
-      for (const Platform::MeshRenderer* r :
-           part->GetComponentsInChildren<Platform::MeshRenderer>()) {
+      // Plain and skinned renderers alike: the fins and wings are skinned.
+      for (const Platform::Renderer* r : part->GetComponentsInChildren<Platform::Renderer>()) {
         const std::string path = PathBelow(r->transform(), bodyNow);
         const Platform::Transform* authored = bodyAuthored.Find(path);
         if (!authored) {

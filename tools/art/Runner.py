@@ -92,6 +92,98 @@ for side, name in ((-1, "ArmL"), (1, "ArmR")):
         ball((side * 0.47, 0.66, 0.0), (0.085, 0.085, 0.085), segments=8, rings=6))
     m.part(f"Arms/{name}", shape, SKIN)
 
+
+
+def smoothstep(lo, hi, x):
+    t = min(1.0, max(0.0, (x - lo) / (hi - lo)))
+    return t * t * (3 - 2 * t)
+
+
+# The walker's skeleton: a hip and a knee in each leg, a shoulder and an elbow in each arm. The
+# shin and the shoe follow the knee, blended over a hand's breadth around it; the forearm and
+# the hand follow the elbow.
+KNEE_Y = 0.24
+for side, name in ((-1, "LegL"), (1, "LegR")):
+    m.skin(name, [("Hip", -1, (side * 0.15, 0.6, 0.0)), ("Knee", 0, (side * 0.15, KNEE_Y, 0.0))],
+           lambda p: [(0, smoothstep(KNEE_Y - 0.05, KNEE_Y + 0.05, p[1])),
+                      (1, 1.0 - smoothstep(KNEE_Y - 0.05, KNEE_Y + 0.05, p[1]))])
+
+
+def arm_weights(side):
+    shoulder = (side * 0.332, 1.058)
+    hand = (side * 0.47, 0.66)
+    axis = (hand[0] - shoulder[0], hand[1] - shoulder[1])
+    length2 = axis[0] ** 2 + axis[1] ** 2
+
+    def weigh(p):
+        t = ((p[0] - shoulder[0]) * axis[0] + (p[1] - shoulder[1]) * axis[1]) / length2
+        fore = smoothstep(0.4, 0.6, t)
+        return [(0, 1.0 - fore), (1, fore)]
+    return weigh
+
+
+for side, name in ((-1, "ArmL"), (1, "ArmR")):
+    m.skin(f"Arms/{name}", [("Shoulder", -1, (side * 0.332, 1.058, 0.0)),
+                            ("Elbow", 0, (side * 0.4, 0.87, 0.0))], arm_weights(side))
+
+# Clips named as the animator's states, over one second: the animator plays each over its own
+# state's clip, so the steps here keep time with the legs' swing there. A knee bends the shin
+# back (+x), an elbow brings the hand forward (-x). The left leg swings forward in the first
+# half of the walk, the right in the second, each knee bending most halfway through its swing.
+CLIPS = {
+    "Walk": ((0, 0.25, 0.5, 0.75, 1), {"LegL": [10, 60, 5, 0, 10], "LegR": [5, 0, 10, 60, 5],
+                                       "ArmL": [-45, -30, -45, -65, -45],
+                                       "ArmR": [-45, -65, -45, -30, -45]}),
+    "Idle": ((0, 0.5, 1), {"LegL": [0, 4, 0], "LegR": [0, 4, 0], "ArmL": [-15, -22, -15],
+                           "ArmR": [-15, -22, -15]}),
+    "Defeat": ((0, 0.3, 0.7, 1), {"LegL": [0, 35, 35, 0], "LegR": [0, 35, 35, 0],
+                                  "ArmL": [-15, -110, -110, -15], "ArmR": [-15, -110, -110, -15]}),
+    "Spin": ((0, 0.5, 1), {"LegL": [0, 55, 0], "LegR": [0, 55, 0], "ArmL": [-15, -75, -15],
+                           "ArmR": [-15, -75, -15]}),
+    "Fly": ((0, 0.5, 1), {"LegL": [25, 35, 25], "LegR": [25, 35, 25], "ArmL": [-10, -20, -10],
+                          "ArmR": [-10, -20, -10]}),
+    "Swim": ((0, 0.5, 1), {"LegL": [10, 40, 10], "LegR": [40, 10, 40], "ArmL": [-60, -35, -60],
+                           "ArmR": [-35, -60, -35]}),
+}
+# The bird's wings: a shoulder at the back and a wrist halfway out, the dark tip on the wrist.
+# The outer wing trails each stroke: down while the wing rises, up while it beats down (the
+# animator's wing beat rises over the first half of the clip).
+for side, name in ((-1, "WingL"), (1, "WingR")):
+    bones = [("Shoulder", -1, (0.0, 1.1, -0.25)), ("Wrist", 0, (side * 0.6, 1.27, -0.25))]
+    m.skin(f"FlyWings/{name}", bones,
+           lambda p: [(0, 1.0 - smoothstep(0.45, 0.75, abs(p[0]))),
+                      (1, smoothstep(0.45, 0.75, abs(p[0])))])
+    m.skin(f"FlyWings/{name}/Tip", bones, lambda p: [(1, 1.0)])
+    trail = [0, 28, 0, -28, 0]
+    for path in (f"FlyWings/{name}", f"FlyWings/{name}/Tip"):
+        m.clip("Fly", path, "Wrist", (0, 0.25, 0.5, 0.75, 1), [(0, 0, -side * a) for a in trail])
+
+# The fish-man's fins: a root and a joint halfway out, the outer half trailing each beat of
+# the Swim clip (which turns the fins about their own z: down over the first half, up over the
+# second).
+for side, name in ((-1, "FinL"), (1, "FinR")):
+    frame = m.frames[name]
+    to_fin = _art.mat_inverse(frame)
+
+    def at(local, frame=frame):
+        return tuple(sum(frame[r][k] * c for k, c in enumerate((*local, 1.0))) for r in range(3))
+
+    def outer(p, to_fin=to_fin):
+        x = sum(to_fin[0][k] * c for k, c in enumerate((*p, 1.0)))
+        return smoothstep(0.12, 0.3, abs(x))
+    m.skin(f"{name}/Shape", [("Root", -1, at((0.0, 0.0, 0.0))), ("Mid", 0, at((side * 0.22, 0.0, 0.0)))],
+           lambda p, outer=outer: [(0, 1.0 - outer(p)), (1, outer(p))])
+    axis = tuple(frame[r][2] for r in range(3))
+    length = math.sqrt(sum(c * c for c in axis))
+    m.clip("Swim", f"{name}/Shape", "Mid", (0, 0.25, 0.5, 0.75, 1),
+           [0, -side * 25, 0, side * 25, 0], axis=tuple(c / length for c in axis))
+
+for clip in sorted(CLIPS):
+    times, bends = CLIPS[clip]
+    for part in sorted(bends):
+        path, joint = ((part, "Knee") if part.startswith("Leg") else (f"Arms/{part}", "Elbow"))
+        m.clip(clip, path, joint, times, [(a, 0, 0) for a in bends[part]])
+
 pack = box((0, 0.92, -0.31), (0.38, 0.42, 0.16), cuts=1).add(
     box((0, 1.05, -0.36), (0.34, 0.16, 0.08)))
 m.part("Pack", pack, CLOTH)

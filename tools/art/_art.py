@@ -8,7 +8,10 @@ space; here each mesh is mapped into Blender's right-handed, z-up space with the
 that mapping, so what is written below in game coordinates is what the game draws.
 
 Every mesh is a smooth control cage subdivided with Catmull-Clark steps (catmull_clark: Blender's
-own modifier is not reproducible to the bit), then given texture coordinates (project_uvs). The export is byte for byte the same on each run of the same Blender: the
+own modifier is not reproducible to the bit), then given texture coordinates (project_uvs).
+Skeletons, weights and clips (Model.skin, Model.clip) are written into the file here as well,
+after the export, in Python's floats: joints in the body's space, each vertex weighted by a
+function of where it lies, keys as Euler angles. The export is byte for byte the same on each run of the same Blender: the
 scene is built from nothing (--factory-startup), in a fixed order, with no time stamps.
 """
 import json
@@ -368,7 +371,125 @@ def _smooth_normals(positions, triangles):
     return out
 
 
-def canonical_glb(path):
+def _game_point(frame, p):
+    """A file point of a part's mesh in the body's game space (the file mirrors x)."""
+    x, y, z = -p[0], p[1], p[2]
+    return tuple(frame[r][0] * x + frame[r][1] * y + frame[r][2] * z + frame[r][3] for r in range(3))
+
+
+def _quat_of(m):
+    """The unit quaternion (w, x, y, z) of a rotation matrix (rows)."""
+    t = m[0][0] + m[1][1] + m[2][2]
+    if t > 0:
+        r = math.sqrt(1.0 + t) * 2
+        q = (0.25 * r, (m[2][1] - m[1][2]) / r, (m[0][2] - m[2][0]) / r, (m[1][0] - m[0][1]) / r)
+    elif m[0][0] > m[1][1] and m[0][0] > m[2][2]:
+        r = math.sqrt(1.0 + m[0][0] - m[1][1] - m[2][2]) * 2
+        q = ((m[2][1] - m[1][2]) / r, 0.25 * r, (m[0][1] + m[1][0]) / r, (m[0][2] + m[2][0]) / r)
+    elif m[1][1] > m[2][2]:
+        r = math.sqrt(1.0 + m[1][1] - m[0][0] - m[2][2]) * 2
+        q = ((m[0][2] - m[2][0]) / r, (m[0][1] + m[1][0]) / r, 0.25 * r, (m[1][2] + m[2][1]) / r)
+    else:
+        r = math.sqrt(1.0 + m[2][2] - m[0][0] - m[1][1]) * 2
+        q = ((m[1][0] - m[0][1]) / r, (m[0][2] + m[2][0]) / r, (m[1][2] + m[2][1]) / r, 0.25 * r)
+    return q
+
+
+def _euler_quat(deg):
+    """The engine's Euler order as a quaternion (w, x, y, z): q = qy * qx * qz."""
+    def axis(i, d):
+        h = math.radians(d) / 2
+        q = [math.cos(h), 0.0, 0.0, 0.0]
+        q[1 + i] = math.sin(h)
+        return q
+
+    def mul(a, b):
+        return [a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
+                a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+                a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
+                a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]]
+    return mul(mul(axis(1, deg[1]), axis(0, deg[0])), axis(2, deg[2]))
+
+
+def _file_node(name, t=(0.0, 0.0, 0.0), q=(1.0, 0.0, 0.0, 0.0), scale=None):
+    """A glTF node of a game-space placement: x mirrored, the rotation's y and z turned."""
+    node = {"name": name, "translation": [-t[0], t[1], t[2]], "rotation": [q[1], -q[2], -q[3], q[0]]}
+    if scale is not None:
+        node["scale"] = list(scale)
+    return node
+
+
+def _add_skins(doc, write, skins, clips):
+    """Joint nodes under each skinned part's node, its skin, and the clips over them. A part's
+    mesh is in its prefab object's space (frame F = T R S of the body's): a chain of two nodes
+    (scale 1/S, then R^-1 and -R^-1 T) takes the joints below them to the body's space, where
+    they are placed and turned."""
+    joint_index = {}
+    node_of = {n["name"]: i for i, n in enumerate(doc["nodes"])}
+    for part in sorted(skins):
+        frame, joints = skins[part]["frame"], skins[part]["joints"]
+        cols = [[frame[r][c] for r in range(3)] for c in range(3)]
+        sizes = [math.sqrt(sum(v * v for v in col)) for col in cols]
+        rot = [[cols[c][r] / sizes[c] for c in range(3)] for r in range(3)]
+        for i in range(3):
+            for j in range(i + 1, 3):
+                if abs(sum(rot[k][i] * rot[k][j] for k in range(3))) > 1e-9:
+                    raise ValueError(f"{part}: its prefab frame shears (a turn under a stretch); "
+                                     "its joints cannot be placed by nodes")
+        q = _quat_of(rot)
+        inv_rot = [[rot[c][r] for c in range(3)] for r in range(3)]
+        t = [frame[r][3] for r in range(3)]
+        back = [-sum(inv_rot[r][k] * t[k] for k in range(3)) for r in range(3)]
+        holder = node_of[part]
+        first = len(doc["nodes"])
+        doc["nodes"].append(_file_node(part + ":Unscale", scale=[1.0 / v for v in sizes]))
+        doc["nodes"].append(_file_node(part + ":Unplace", back, (q[0], -q[1], -q[2], -q[3])))
+        doc["nodes"][holder].setdefault("children", []).append(first)
+        doc["nodes"][first]["children"] = [first + 1]
+        # Where each joint sits in the mesh's space at rest, for its inverse bind matrix.
+        to_body = mat_inverse(frame)
+        binds, indices = [], []
+        for k, (name, parent, head) in enumerate(joints):
+            parent_head = joints[parent][2] if parent >= 0 else (0.0, 0.0, 0.0)
+            offset = tuple(head[c] - parent_head[c] for c in range(3))
+            index = len(doc["nodes"])
+            doc["nodes"].append(_file_node(f"{part}:{name}", offset))
+            up = first + 1 if parent < 0 else indices[parent]
+            doc["nodes"][up].setdefault("children", []).append(index)
+            indices.append(index)
+            joint_index[(part, name)] = index
+            # Joints are unturned at rest: the bind is F^-1 * translation(head).
+            bind = mat_mul(to_body, mat_translation(head))
+            inv = mat_inverse(bind)
+            # Mirrored into the file's space (S M S), column by column.
+            mirrored = [[inv[r][c] * (-1.0 if (r == 0) != (c == 0) else 1.0) for c in range(4)]
+                        for r in range(4)]
+            binds.append(tuple(mirrored[r][c] for c in range(4) for r in range(4)))
+        doc.setdefault("skins", []).append(
+            {"name": part, "joints": indices,
+             "inverseBindMatrices": write(binds, "f", "MAT4", None, False)})
+        doc["nodes"][holder]["skin"] = len(doc["skins"]) - 1
+    for name in sorted(clips):
+        channels, samplers = [], []
+        for (part, joint, times, angles, axis) in clips[name]:
+            quats = []
+            for a in angles:
+                if axis is None:
+                    w, x, y, z = _euler_quat(a)
+                else:
+                    h = math.radians(a) / 2
+                    w, x, y, z = (math.cos(h), *(math.sin(h) * c for c in axis))
+                quats.append((x, -y, -z, w))
+            samplers.append({"input": write([(t,) for t in times], "f", "SCALAR", None, True),
+                             "output": write(quats, "f", "VEC4", None, False),
+                             "interpolation": "LINEAR"})
+            channels.append({"sampler": len(samplers) - 1,
+                             "target": {"node": joint_index[(part, joint)], "path": "rotation"}})
+        doc.setdefault("animations", []).append(
+            {"name": name, "channels": channels, "samplers": samplers})
+
+
+def canonical_glb(path, skins=None, clips=None):
     """Rewrites a .glb into one canonical form: each mesh's vertices sorted by place and
     texture coordinate, its triangles sorted, smooth normals computed here, and every accessor
     in its own buffer view in the order the meshes use them. The exporter's vertex order
@@ -381,6 +502,7 @@ def canonical_glb(path):
     doc = json.loads(data[20:20 + json_len])
     bin_start = 20 + json_len + 8
     blob = data[bin_start:bin_start + struct.unpack_from("<I", data, 20 + json_len)[0]]
+    skins, clips = skins or {}, clips or {}
     if doc.get("images") or doc.get("skins") or doc.get("animations"):
         raise ValueError(f"{path}: images, skins and animations are not rewritten yet")
     accessors, views, out = [], [], bytearray()
@@ -390,11 +512,13 @@ def canonical_glb(path):
             out.append(0)
         flat = [c for v in values for c in v]
         chunk = struct.pack(f"<{len(flat)}{code}", *flat)
-        views.append({"buffer": 0, "byteLength": len(chunk), "byteOffset": len(out),
-                      "target": target})
+        view = {"buffer": 0, "byteLength": len(chunk), "byteOffset": len(out)}
+        if target is not None:
+            view["target"] = target
+        views.append(view)
         out.extend(chunk)
         a = {"bufferView": len(views) - 1,
-             "componentType": {"H": 5123, "I": 5125, "f": 5126}[code],
+             "componentType": {"B": 5121, "H": 5123, "I": 5125, "f": 5126}[code],
              "count": len(values), "type": kind}
         if bounds:
             a["max"] = [max(v[k] for v in values) for k in range(len(values[0]))]
@@ -430,10 +554,27 @@ def canonical_glb(path):
                          "NORMAL": write(_smooth_normals(pos, tris), "f", "VEC3", 34962, False)}
             if "TEXCOORD_0" in attrs:
                 new_attrs["TEXCOORD_0"] = write(uv, "f", "VEC2", 34962, False)
+            if mesh["name"] in skins:
+                skin = skins[mesh["name"]]
+                joints, weights = [], []
+                for p in pos:
+                    pairs = sorted(skin["weigh"](_game_point(skin["frame"], p)),
+                                   key=lambda jw: -jw[1])[:4]
+                    total = sum(w for _, w in pairs)
+                    pairs += [(0, 0.0)] * (4 - len(pairs))
+                    joints.append(tuple(j for j, _ in pairs))
+                    weights.append(tuple(w / total for _, w in pairs))
+                new_attrs["JOINTS_0"] = write(joints, "B", "VEC4", 34962, False)
+                new_attrs["WEIGHTS_0"] = write(weights, "f", "VEC4", 34962, False)
             prim["attributes"] = new_attrs
             prim["indices"] = write(tris, "H" if len(pos) < 65535 else "I", "SCALAR", 34963, False)
             # Indices are written flat, three a triangle.
             accessors[-1]["count"] = len(tris) * 3
+    if skins:
+        missing = sorted(set(skins) - {m["name"] for m in doc.get("meshes", [])})
+        if missing:
+            raise KeyError(f"{path}: no mesh for the skins of {missing}")
+        _add_skins(doc, write, skins, clips)
     while len(out) % 4:
         out.append(0)
     doc["accessors"], doc["bufferViews"] = accessors, views
@@ -454,6 +595,29 @@ class Model:
         self.frames = frames or {}
         self.prefix = ""
         self.objects = {}
+        self.skins = {}
+        self.clips = {}
+
+    def skin(self, path, joints, weigh):
+        """Makes the part at `path` skinned: `joints` are (name, parent index or -1, head) with
+        heads in the body's space; weigh(point) gives (joint index, weight) pairs for a point of
+        the mesh in the body's space (at most four are kept, normalised)."""
+        if path not in self.frames:
+            raise KeyError(f"no object '{path}' in the prefab")
+        self.skins[self.prefix + path] = {"frame": self.frames[path], "joints": joints,
+                                          "weigh": weigh}
+
+    def clip(self, name, part, joint, times, angles, axis=None):
+        """Keys of clip `name`: the joint's turn from rest at each time, blended linearly: Euler
+        degrees about the body's axes, or with `axis` (a unit vector of the body's space)
+        degrees about it."""
+        if axis is None:
+            angles = [tuple(map(float, a)) for a in angles]
+        else:
+            angles = [float(a) for a in angles]
+            axis = tuple(float(c) for c in axis)
+        self.clips.setdefault(name, []).append((self.prefix + part, joint, list(times), angles,
+                                                axis))
 
     def prefab(self, prefab, root_path):
         """Parts from here on are of this prefab, named "ROOT/PATH"."""
@@ -505,5 +669,5 @@ class Model:
             export_colors=False, export_cameras=False, export_lights=False,
             export_animations=False, export_skins=False, export_morph=False,
             export_extras=False, use_selection=False)
-        canonical_glb(out)
+        canonical_glb(out, self.skins, self.clips)
         print(f"art: wrote {out} ({out.stat().st_size} bytes, {len(self.objects)} meshes)")

@@ -9,6 +9,8 @@
 #define TINYGLTF_NO_FS
 #include <tiny_gltf.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -95,6 +97,72 @@ struct Reader {
     return out;
   }
 
+  std::vector<float> Floats(int accessor, const std::string& where) const {
+    const View v = Access(accessor, TINYGLTF_TYPE_SCALAR, where);
+    if (v.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) Fail(where, "expected float times");
+    std::vector<float> out(v.count);
+    for (std::size_t i = 0; i < v.count; ++i) out[i] = F(v.data + i * v.stride);
+    return out;
+  }
+
+  // Four floats an element, or unsigned integers read as fractions of their largest value
+  // (weights may be stored either way).
+  std::vector<glm::vec4> Vec4s(int accessor, int type, const std::string& where) const {
+    const View v = Access(accessor, type, where);
+    const std::size_t n = type == TINYGLTF_TYPE_VEC4 ? 4 : 3;
+    std::vector<glm::vec4> out(v.count, glm::vec4(0.0f));
+    for (std::size_t i = 0; i < v.count; ++i) {
+      const unsigned char* p = v.data + i * v.stride;
+      for (std::size_t k = 0; k < n; ++k) switch (v.componentType) {
+          case TINYGLTF_COMPONENT_TYPE_FLOAT:
+            out[i][static_cast<int>(k)] = F(p + 4 * k);
+            break;
+          case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            out[i][static_cast<int>(k)] = static_cast<float>(p[k]) / 255.0f;
+            break;
+          case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            std::uint16_t u;
+            std::memcpy(&u, p + 2 * k, sizeof u);
+            out[i][static_cast<int>(k)] = static_cast<float>(u) / 65535.0f;
+            break;
+          }
+          default:
+            Fail(where, "accessor " + std::to_string(accessor) + " has an unread component type");
+        }
+    }
+    return out;
+  }
+
+  std::vector<glm::u16vec4> Joints(int accessor, const std::string& where) const {
+    const View v = Access(accessor, TINYGLTF_TYPE_VEC4, where);
+    std::vector<glm::u16vec4> out(v.count);
+    for (std::size_t i = 0; i < v.count; ++i) {
+      const unsigned char* p = v.data + i * v.stride;
+      for (int k = 0; k < 4; ++k) switch (v.componentType) {
+          case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            out[i][k] = p[k];
+            break;
+          case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+            std::memcpy(&out[i][k], p + 2 * k, sizeof(std::uint16_t));
+            break;
+          default:
+            Fail(where, "joints must be unsigned bytes or shorts");
+        }
+    }
+    return out;
+  }
+
+  std::vector<glm::mat4> Mat4s(int accessor, const std::string& where) const {
+    const View v = Access(accessor, TINYGLTF_TYPE_MAT4, where);
+    if (v.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) Fail(where, "expected float matrices");
+    std::vector<glm::mat4> out(v.count);
+    for (std::size_t i = 0; i < v.count; ++i)
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+          out[i][c][r] = F(v.data + i * v.stride + static_cast<std::size_t>(4 * (4 * c + r)));
+    return out;
+  }
+
   std::vector<std::uint32_t> Indices(int accessor, const std::string& where) const {
     const View v = Access(accessor, TINYGLTF_TYPE_SCALAR, where);
     std::vector<std::uint32_t> out(v.count);
@@ -149,6 +217,28 @@ std::string MeshPlace(const tinygltf::Mesh& mesh, std::size_t index) {
   return "mesh " + std::to_string(index) + " '" + mesh.name + "'";
 }
 
+// The file's right-handed space and the world's differ by a mirror in x (S): a transform M
+// of the file is S M S in the world.
+glm::mat4 Mirrored(glm::mat4 m) {
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r)
+      if ((c == 0) != (r == 0)) m[c][r] = -m[c][r];
+  return m;
+}
+
+glm::vec4 MirroredValue(ChannelTarget target, glm::vec4 v) {
+  switch (target) {
+    case ChannelTarget::Translation:
+      return {-v.x, v.y, v.z, 0.0f};
+    case ChannelTarget::Rotation:
+      // As a node's rotation: the x part kept, the other axes turned the other way.
+      return {v.x, -v.y, -v.z, v.w};
+    case ChannelTarget::Scale:
+      break;
+  }
+  return {v.x, v.y, v.z, 0.0f};
+}
+
 }  // namespace
 
 std::shared_ptr<Model> Model::Load(const std::filesystem::path& file,
@@ -198,6 +288,7 @@ std::shared_ptr<Model> Model::Parse(const std::vector<unsigned char>& bytes,
     const std::string where = MeshPlace(mesh, i);
     ModelMesh out;
     out.name = mesh.name;
+    bool meshSkinned = false;
     for (const tinygltf::Primitive& p : mesh.primitives) {
       if (p.mode != TINYGLTF_MODE_TRIANGLES) r.Fail(where, "only triangles are drawn");
       auto attribute = [&](const char* name) {
@@ -212,6 +303,28 @@ std::shared_ptr<Model> Model::Parse(const std::vector<unsigned char>& bytes,
       if (attribute("TEXCOORD_0") >= 0) uvs = r.Vec2s(attribute("TEXCOORD_0"), where);
       if (normals.size() != positions.size() || (!uvs.empty() && uvs.size() != positions.size()))
         r.Fail(where, "a primitive's attributes differ in length");
+      const bool skinned = attribute("JOINTS_0") >= 0 || attribute("WEIGHTS_0") >= 0;
+      if (!out.submeshes.empty() && skinned != meshSkinned)
+        r.Fail(where, "skinned and unskinned primitives are mixed");
+      meshSkinned = skinned;
+      if (skinned) {
+        if (attribute("JOINTS_0") < 0 || attribute("WEIGHTS_0") < 0)
+          r.Fail(where, "a skinned primitive needs both JOINTS_0 and WEIGHTS_0");
+        const std::vector<glm::u16vec4> joints = r.Joints(attribute("JOINTS_0"), where);
+        const std::vector<glm::vec4> weights =
+            r.Vec4s(attribute("WEIGHTS_0"), TINYGLTF_TYPE_VEC4, where);
+        if (joints.size() != positions.size() || weights.size() != positions.size())
+          r.Fail(where, "a primitive's attributes differ in length");
+        for (std::size_t k = 0; k < weights.size(); ++k) {
+          const glm::vec4 w = weights[k];
+          const float sum = w.x + w.y + w.z + w.w;
+          if (!(w.x >= 0 && w.y >= 0 && w.z >= 0 && w.w >= 0) || !(sum > 1e-6f) ||
+              !std::isfinite(sum))
+            r.Fail(where, "vertex " + std::to_string(k) + " has no usable joint weights");
+          out.joints.push_back(joints[k]);
+          out.weights.push_back(w / sum);
+        }
+      }
       std::vector<std::uint32_t> indices;
       if (p.indices >= 0) {
         indices = r.Indices(p.indices, where);
@@ -260,6 +373,19 @@ std::shared_ptr<Model> Model::Parse(const std::vector<unsigned char>& bytes,
     if (n.mesh >= static_cast<int>(gltf.meshes.size()))
       r.Fail(where, "mesh " + std::to_string(n.mesh) + " does not exist");
     out.mesh = n.mesh;
+    if (n.skin >= static_cast<int>(gltf.skins.size()))
+      r.Fail(where, "skin " + std::to_string(n.skin) + " does not exist");
+    out.skin = n.skin < 0 ? -1 : n.skin;
+    if (out.skin >= 0) {
+      if (out.mesh < 0 || !model->meshes_[static_cast<std::size_t>(out.mesh)].skinned())
+        r.Fail(where, "has a skin but no skinned mesh");
+      const std::size_t joints = gltf.skins[static_cast<std::size_t>(out.skin)].joints.size();
+      for (const glm::u16vec4& j : model->meshes_[static_cast<std::size_t>(out.mesh)].joints)
+        for (int k = 0; k < 4; ++k)
+          if (j[k] >= joints)
+            r.Fail(where, "a vertex names joint " + std::to_string(j[k]) + " of a skin of " +
+                              std::to_string(joints));
+    }
     if (n.matrix.size() == 16) r.Fail(where, "nodes placed by a matrix are not read");
     if (n.translation.size() == 3)
       out.position = {-static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]),
@@ -292,7 +418,98 @@ std::shared_ptr<Model> Model::Parse(const std::vector<unsigned char>& bytes,
       at = model->nodes_[static_cast<std::size_t>(at)].parent;
     }
   }
+
+  for (std::size_t i = 0; i < gltf.skins.size(); ++i) {
+    const tinygltf::Skin& skin = gltf.skins[i];
+    const std::string where = "skin " + std::to_string(i) + " '" + skin.name + "'";
+    ModelSkin out;
+    out.name = skin.name;
+    if (skin.joints.empty()) r.Fail(where, "has no joints");
+    for (int joint : skin.joints) {
+      if (joint < 0 || static_cast<std::size_t>(joint) >= gltf.nodes.size())
+        r.Fail(where, "joint node " + std::to_string(joint) + " does not exist");
+      out.joints.push_back(joint);
+    }
+    if (skin.inverseBindMatrices >= 0) {
+      out.inverseBinds = r.Mat4s(skin.inverseBindMatrices, where);
+      if (out.inverseBinds.size() != out.joints.size())
+        r.Fail(where, "has " + std::to_string(out.inverseBinds.size()) +
+                          " inverse bind matrices for " + std::to_string(out.joints.size()) +
+                          " joints");
+      for (glm::mat4& m : out.inverseBinds) m = Mirrored(m);
+    } else {
+      out.inverseBinds.assign(out.joints.size(), glm::mat4(1.0f));
+    }
+    model->skins_.push_back(std::move(out));
+  }
+
+  for (std::size_t i = 0; i < gltf.animations.size(); ++i) {
+    const tinygltf::Animation& a = gltf.animations[i];
+    ModelAnimation out;
+    out.name = a.name;
+    for (std::size_t c = 0; c < a.channels.size(); ++c) {
+      const tinygltf::AnimationChannel& ch = a.channels[c];
+      const std::string where =
+          "animation " + std::to_string(i) + " '" + a.name + "' channel " + std::to_string(c);
+      ModelChannel channel;
+      if (ch.target_node < 0 || static_cast<std::size_t>(ch.target_node) >= gltf.nodes.size())
+        r.Fail(where, "node " + std::to_string(ch.target_node) + " does not exist");
+      channel.node = ch.target_node;
+      const std::string nodeWhere =
+          where + " (node '" + gltf.nodes[static_cast<std::size_t>(ch.target_node)].name + "')";
+      int valueType = TINYGLTF_TYPE_VEC3;
+      if (ch.target_path == "translation") {
+        channel.target = ChannelTarget::Translation;
+      } else if (ch.target_path == "rotation") {
+        channel.target = ChannelTarget::Rotation;
+        valueType = TINYGLTF_TYPE_VEC4;
+      } else if (ch.target_path == "scale") {
+        channel.target = ChannelTarget::Scale;
+      } else {
+        r.Fail(nodeWhere, "animates '" + ch.target_path + "', which is not read");
+      }
+      if (ch.sampler < 0 || static_cast<std::size_t>(ch.sampler) >= a.samplers.size())
+        r.Fail(nodeWhere, "sampler " + std::to_string(ch.sampler) + " does not exist");
+      const tinygltf::AnimationSampler& sampler = a.samplers[static_cast<std::size_t>(ch.sampler)];
+      if (sampler.interpolation == "STEP")
+        channel.interpolation = ChannelInterpolation::Step;
+      else if (sampler.interpolation == "LINEAR" || sampler.interpolation.empty())
+        channel.interpolation = ChannelInterpolation::Linear;
+      else
+        r.Fail(nodeWhere, "interpolation '" + sampler.interpolation + "' is not read");
+      channel.times = r.Floats(sampler.input, nodeWhere);
+      channel.values = r.Vec4s(sampler.output, valueType, nodeWhere);
+      if (channel.times.empty()) r.Fail(nodeWhere, "has no keys");
+      if (channel.values.size() != channel.times.size())
+        r.Fail(nodeWhere, "has " + std::to_string(channel.values.size()) + " values for " +
+                              std::to_string(channel.times.size()) + " key times");
+      for (std::size_t k = 0; k < channel.times.size(); ++k)
+        if (!std::isfinite(channel.times[k]) || channel.times[k] < 0 ||
+            (k > 0 && channel.times[k] < channel.times[k - 1]))
+          r.Fail(nodeWhere, "key time " + std::to_string(k) + " is not in ascending order");
+      for (glm::vec4& v : channel.values) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) ||
+            !std::isfinite(v.w))
+          r.Fail(nodeWhere, "a key's value is not a number");
+        v = MirroredValue(channel.target, v);
+        if (channel.target == ChannelTarget::Rotation) {
+          const float length = glm::length(v);
+          if (!(length > 1e-6f)) r.Fail(nodeWhere, "a key's rotation is no rotation");
+          v /= length;
+        }
+      }
+      out.length = std::max(out.length, channel.times.back());
+      out.channels.push_back(std::move(channel));
+    }
+    model->animations_.push_back(std::move(out));
+  }
   return model;
+}
+
+const ModelAnimation* Model::FindAnimation(std::string_view name) const {
+  for (const ModelAnimation& a : animations_)
+    if (a.name == name) return &a;
+  return nullptr;
 }
 
 const ModelNode* Model::FindNode(std::string_view name) const {

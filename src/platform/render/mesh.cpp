@@ -34,4 +34,18 @@ void Mesh::Set(std::vector<MeshVertex> vertices, std::vector<std::uint32_t> indi
   ++version_;
 }
 
+void Mesh::SetSkin(std::vector<MeshSkinVertex> skin, int jointCount) {
+  if (skin.size() != vertices_.size())
+    throw std::invalid_argument("mesh '" + name_ + "': " + std::to_string(skin.size()) +
+                                " skinned vertices for " + std::to_string(vertices_.size()));
+  for (const MeshSkinVertex& v : skin)
+    for (int k = 0; k < 4; ++k)
+      if (!(v.joints[k] >= 0 && v.joints[k] < static_cast<float>(jointCount)))
+        throw std::invalid_argument("mesh '" + name_ + "': joint " + std::to_string(v.joints[k]) +
+                                    " past the " + std::to_string(jointCount) + " joints");
+  skin_ = std::move(skin);
+  jointCount_ = jointCount;
+  ++version_;
+}
+
 }  // namespace Quorvel::Platform

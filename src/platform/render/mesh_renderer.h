@@ -9,7 +9,10 @@
 // the model asset MODEL, as in "Models/Runner#FinL"), "material" (a material asset path),
 // "boundsSize" (the mesh's size in its own units; filled from the primitive when zero, set by
 // whoever builds a road). SkinnedMeshRenderer draws body parts; it behaves the same and exists so
-// that code can find skinned parts apart from plain meshes.
+// that code can find skinned parts apart from plain meshes. When its mesh is a model's skinned
+// mesh it is also posed: by the clip of the model named as the current state of the nearest
+// Animator on its object or above, at that state's share of its clip (a walk cycle of the model
+// takes as long as the state's clip, whatever the model's clip lasts).
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -17,7 +20,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/anim/clip_sampling.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_kind.h"
 #include "platform/render/step_pose.h"
@@ -26,6 +31,7 @@
 namespace Quorvel::Platform {
 
 class Mesh;
+class Model;
 
 class Renderer : public Component {
  public:
@@ -61,6 +67,9 @@ class Renderer : public Component {
   // has none, in place of the mesh its kind names. Asked only by frames that draw pixels.
   virtual bool makesOwnMesh() const { return false; }
   virtual const Mesh* OwnMesh() { return nullptr; }
+  // The joint matrices this frame poses a skinned mesh of `model`'s node `node` with; nullptr:
+  // its rest pose. Asked only by frames that draw pixels.
+  virtual const std::vector<glm::mat4>* PoseJoints(const Model&, int) { return nullptr; }
 
   void Fields(FieldVisitor& v) override;
 
@@ -69,6 +78,8 @@ class Renderer : public Component {
     ownCopy_ = false;
     kindLookedUp_ = false;
     modelMesh_.reset();
+    model_.reset();
+    modelNode_ = -1;
   }
   // Enrol with the render system while enabled (render_system.cpp).
   void OnEnable() override;
@@ -86,8 +97,11 @@ class Renderer : public Component {
   // The kind of mesh_, valid while kindLookedUp_ (any field visit may rewrite mesh_).
   mutable std::optional<MeshKind> kind_;
   mutable bool kindLookedUp_ = false;
-  // A model's mesh, once the render system has looked it up (render_system.cpp).
+  // A model's mesh, once the render system has looked it up (render_system.cpp), with its
+  // model and node.
   std::shared_ptr<const Mesh> modelMesh_;
+  std::shared_ptr<const Model> model_;
+  int modelNode_ = -1;
 };
 
 class MeshRenderer final : public Renderer {
@@ -96,6 +110,13 @@ class MeshRenderer final : public Renderer {
 
 class SkinnedMeshRenderer final : public Renderer {
   QUORVEL_COMPONENT(SkinnedMeshRenderer)
+
+ public:
+  const std::vector<glm::mat4>* PoseJoints(const Model& model, int node) override;
+
+ private:
+  std::vector<NodePose> pose_;
+  std::vector<glm::mat4> joints_;
 };
 
 }  // namespace Quorvel::Platform

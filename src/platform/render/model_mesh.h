@@ -1,5 +1,6 @@
 #pragma once
-// The render mesh of one node of a model asset: the node's triangles in the node's own space.
+// The render mesh of one node of a model asset: the node's triangles in the node's own space,
+// skinned when the node has a skin (its joints in the order of the skin's joint list).
 
 #include <memory>
 #include <string_view>

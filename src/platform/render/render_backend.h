@@ -23,6 +23,9 @@ struct DrawItem {
   const Mesh* mesh = nullptr;
   const Material* material = nullptr;
   glm::mat4 model{1.0f};
+  // A skinned mesh's joint matrices (in the mesh's own space, one a joint of its skin); a
+  // skinned mesh without them is drawn in its rest pose.
+  const std::vector<glm::mat4>* joints = nullptr;
 };
 
 // Where the frame is seen from. The world is left-handed (x right, y up, z forward).

@@ -177,6 +177,12 @@ const Mesh* RenderSystem::ModelMeshOf(Renderer& renderer) {
     it = modelMeshes_.emplace(renderer.meshName(), MeshFromModel(*model, node)).first;
   }
   renderer.modelMesh_ = it->second;
+  if (it->second->skinned())
+    if (std::shared_ptr<Model> model = engine_.assets().Load<Model>(modelPath)) {
+      const ModelNode* holder = model->FindNode(node);
+      renderer.modelNode_ = static_cast<int>(holder - model->nodes().data());
+      renderer.model_ = std::move(model);
+    }
   return it->second.get();
 }
 
@@ -231,8 +237,10 @@ const std::vector<DrawItem>& RenderSystem::GatherDrawItems() {
     if (!r->sharedMaterial()) continue;
     const Mesh* mesh = MeshOf(*r);
     if (!mesh) continue;
-    items_.push_back(
-        {mesh, r->sharedMaterial().get(), r->stepPose().Blend(r->transform(), step, alpha)});
+    const std::vector<glm::mat4>* joints =
+        r->model_ && mesh->skinned() ? r->PoseJoints(*r->model_, r->modelNode_) : nullptr;
+    items_.push_back({mesh, r->sharedMaterial().get(),
+                      r->stepPose().Blend(r->transform(), step, alpha), joints});
   }
   return items_;
 }

@@ -6,13 +6,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <glm/gtc/epsilon.hpp>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/anim/clip_sampling.h"
 #include "platform/assets/asset_store.h"
+#include "support/skinned_glb.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Testing {
@@ -152,6 +157,141 @@ TEST(ModelDamage, DamagedFilesFailNamingTheFileAndThePlace) {
       EXPECT_THAT(e.what(), HasSubstr("Models/Damaged.glb")) << c.what;
       EXPECT_THAT(e.what(), HasSubstr(c.place)) << c.what;
     }
+  }
+}
+
+TEST(ModelSkin, ReadsJointsWeightsInverseBindsAndClipsInTheWorldsSpace) {
+  const auto model = Model::Parse(GlbBytes(SkinnedArmParts()), "Models/Arm.glb");
+  const Platform::ModelNode* skinNode = model->FindNode("Skin");
+  ASSERT_TRUE(skinNode);
+  EXPECT_EQ(skinNode->skin, 0);
+  const Platform::ModelMesh& mesh = model->MeshOfNode("Skin");
+  ASSERT_TRUE(mesh.skinned());
+  ASSERT_EQ(mesh.joints.size(), 3u);
+  EXPECT_EQ(mesh.joints[2], glm::u16vec4(1, 0, 0, 0));
+  // The file's weights (2, 0, 0, 0) come out summing to one.
+  EXPECT_EQ(mesh.weights[2], glm::vec4(1, 0, 0, 0));
+  ASSERT_EQ(model->skins().size(), 1u);
+  const Platform::ModelSkin& skin = model->skins()[0];
+  EXPECT_EQ(skin.joints, (std::vector<int>{0, 1}));
+  ASSERT_EQ(skin.inverseBinds.size(), 2u);
+  EXPECT_EQ(skin.inverseBinds[1] * glm::vec4(0, 1, 0, 1), glm::vec4(0, 0, 0, 1));
+  EXPECT_EQ(skin.inverseBinds[0], glm::mat4(1.0f));
+
+  const Platform::ModelAnimation* bend = model->FindAnimation("Bend");
+  const Platform::ModelAnimation* hop = model->FindAnimation("Hop");
+  ASSERT_TRUE(bend && hop);
+  EXPECT_EQ(model->FindAnimation("Nope"), nullptr);
+  EXPECT_FLOAT_EQ(bend->length, 1.0f);
+  ASSERT_EQ(bend->channels.size(), 1u);
+  const Platform::ModelChannel& turn = bend->channels[0];
+  EXPECT_EQ(turn.node, 1);
+  EXPECT_EQ(turn.target, Platform::ChannelTarget::Rotation);
+  EXPECT_EQ(turn.interpolation, Platform::ChannelInterpolation::Linear);
+  // A turn about the file's z turns the other way about the world's z.
+  EXPECT_TRUE(
+      glm::all(glm::epsilonEqual(turn.values[1], glm::vec4(0, 0, -0.7071068f, 0.7071068f), 1e-6f)));
+  const Platform::ModelChannel& step = hop->channels[0];
+  EXPECT_EQ(step.target, Platform::ChannelTarget::Translation);
+  EXPECT_EQ(step.interpolation, Platform::ChannelInterpolation::Step);
+  EXPECT_EQ(step.values[1], glm::vec4(-3, 0, 0, 0));
+}
+
+TEST(ModelSkin, DamagedSkinsAndClipsFailNamingTheFileAndThePlace) {
+  auto json = [](std::string from, std::string to) {
+    return [from, to](GlbParts& g) {
+      const std::size_t at = g.json.find(from);
+      if (at == std::string::npos) throw std::logic_error("the fixture has no " + from);
+      g.json.replace(at, from.size(), to);
+    };
+  };
+  auto bin = [](std::size_t offset, float value) {
+    return [offset, value](GlbParts& g) { std::memcpy(&g.bin[offset], &value, sizeof value); };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(GlbParts&)> damage;
+    const char* place;  // what the message must name besides the file
+  };
+  const std::vector<Case> cases = {
+      {"a vertex on a joint the skin lacks", [](GlbParts& g) { g.bin[80] = 5; }, "node 2 'Skin'"},
+      {"weights of nothing", bin(84, 0.0f), "mesh 0 'Skin'"},
+      {"key times out of order", bin(260, 2.0f), "animation 0 'Bend' channel 0 (node 'Tip')"},
+      {"weights without joints", json("\"JOINTS_0\":2,", ""), "mesh 0 'Skin'"},
+      {"a joint that is no node", json("\"joints\":[0,1]", "\"joints\":[0,9]"), "skin 0 'Arm'"},
+      {"too few inverse binds",
+       json("\"count\":2,\"type\":\"MAT4\"", "\"count\":1,\"type\":\"MAT4\""), "skin 0 'Arm'"},
+      {"a channel on no node", json("\"node\":1,", "\"node\":8,"), "animation 0 'Bend' channel 0"},
+      {"an unread interpolation", json("\"LINEAR\"", "\"CUBICSPLINE\""), "node 'Tip'"},
+      {"morph weights", json("\"path\":\"translation\"", "\"path\":\"weights\""),
+       "animation 1 'Hop' channel 0 (node 'Root')"},
+      {"a skin that is not there", json("\"skin\":0", "\"skin\":3"), "node 2 'Skin'"},
+  };
+  for (const Case& c : cases) {
+    GlbParts parts = SkinnedArmParts();
+    c.damage(parts);
+    try {
+      Model::Parse(GlbBytes(parts), "Models/Damaged.glb");
+      ADD_FAILURE() << c.what << " was read";
+    } catch (const AssetError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("Models/Damaged.glb")) << c.what;
+      EXPECT_THAT(e.what(), HasSubstr(c.place)) << c.what;
+    }
+  }
+}
+
+TEST(RunnerModel, LimbsWingsAndFinsBendAtTheirMiddleJointsInTheirClips) {
+  const auto model = Model::Load(AssetsDir() / "Models" / "Runner.glb", "Models/Runner.glb");
+  for (const char* clip : {"Idle", "Walk", "Fly", "Swim", "Defeat", "Spin"})
+    EXPECT_TRUE(model->FindAnimation(clip)) << clip;
+  struct Case {
+    const char* part;
+    const char* clip;
+    float time;       // into the one-second clip
+    glm::vec3 outer;  // the way to the part's far end, in its own space
+    glm::vec3 along;  // the way its far end must move
+  };
+  // The left knee bends most halfway through its swing, the right half a walk later; elbows
+  // bring the hands forward; the outer wing trails down as the wing rises, the outer fin as the
+  // fin beats down.
+  const std::vector<Case> cases = {
+      {"LegL", "Walk", 0.25f, {0, -1, 0}, {0, 0, -1}},
+      {"LegR", "Walk", 0.75f, {0, -1, 0}, {0, 0, -1}},
+      {"Arms/ArmL", "Walk", 0.75f, {0, -1, 0}, {0, 0, 1}},
+      {"Arms/ArmR", "Walk", 0.25f, {0, -1, 0}, {0, 0, 1}},
+      {"FlyWings/WingL", "Fly", 0.25f, {-1, 0, 0}, {0, -1, 0}},
+      {"FlyWings/WingR", "Fly", 0.25f, {1, 0, 0}, {0, -1, 0}},
+      {"FinL/Shape", "Swim", 0.25f, {-1, 0, 0}, {0, -1, 0}},
+      {"FinR/Shape", "Swim", 0.25f, {1, 0, 0}, {0, -1, 0}},
+  };
+  std::vector<Platform::NodePose> pose;
+  std::vector<glm::mat4> joints;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    const Platform::ModelNode* node = model->FindNode(c.part);
+    ASSERT_TRUE(node && node->skin >= 0);
+    const Platform::ModelMesh& mesh = model->MeshOfNode(c.part);
+    ASSERT_TRUE(mesh.skinned());
+    const int index = static_cast<int>(node - model->nodes().data());
+    Platform::PoseAt(*model, model->FindAnimation(c.clip), c.time, pose);
+    Platform::JointMatrices(*model, index, pose, joints);
+    std::size_t far = 0, near = 0;
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
+      const float d = glm::dot(mesh.vertices[v].position, c.outer);
+      if (d > glm::dot(mesh.vertices[far].position, c.outer)) far = v;
+      if (d < glm::dot(mesh.vertices[near].position, c.outer)) near = v;
+    }
+    auto posed = [&](std::size_t v) {
+      glm::vec4 p(0.0f);
+      for (int k = 0; k < 4; ++k)
+        p += mesh.weights[v][k] *
+             (joints[mesh.joints[v][k]] * glm::vec4(mesh.vertices[v].position, 1.0f));
+      return glm::vec3(p);
+    };
+    // In the part's own units (its prefab object is scaled): the root end stays where it was.
+    EXPECT_LT(glm::distance(posed(near), mesh.vertices[near].position), 1e-3f);
+    const float moved = glm::dot(posed(far) - mesh.vertices[far].position, c.along);
+    EXPECT_GT(moved, 0.3f);
   }
 }
 

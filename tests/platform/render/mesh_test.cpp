@@ -1,3 +1,5 @@
+#include "platform/render/mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/constants.hpp>
@@ -69,6 +71,19 @@ TEST(PrimitiveMeshes, FlatShapesFaceTheirDocumentedSide) {
 TEST(Mesh, RefusesIndicesOutsideItsVertices) {
   EXPECT_THROW(Mesh("bad", {MeshVertex{}}, {0, 0, 1}), std::invalid_argument);
   EXPECT_THROW(Mesh("bad", {MeshVertex{}}, {0, 0}), std::invalid_argument);
+}
+
+TEST(Mesh, ASkinNeedsAnEntryAVertexAndJointsItHas) {
+  Mesh mesh("Tri", std::vector<MeshVertex>(3), {0, 1, 2});
+  const std::uint32_t before = mesh.version();
+  const MeshSkinVertex onJoint1{{1, 0, 0, 0}, {1, 0, 0, 0}};
+  EXPECT_THROW(mesh.SetSkin(std::vector<MeshSkinVertex>(2, onJoint1), 2), std::invalid_argument);
+  EXPECT_THROW(mesh.SetSkin(std::vector<MeshSkinVertex>(3, onJoint1), 1), std::invalid_argument);
+  EXPECT_FALSE(mesh.skinned());
+  mesh.SetSkin(std::vector<MeshSkinVertex>(3, onJoint1), 2);
+  EXPECT_TRUE(mesh.skinned());
+  EXPECT_EQ(mesh.jointCount(), 2);
+  EXPECT_NE(mesh.version(), before) << "a renderer uploads the joints again";
 }
 
 TEST(RoadStripMesh, StraightRoadHasItsWidthAndTilesAlongItsLength) {

@@ -130,4 +130,10 @@ void GlProgram::Set(std::string_view n, const glm::mat4& v) const {
   if (const Uniform* u = Find(n)) glUniformMatrix4fv(u->location, 1, GL_FALSE, glm::value_ptr(v));
 }
 
+void GlProgram::Set(std::string_view arrayName, const glm::mat4* v, int count) const {
+  if (count <= 0) return;
+  if (const Uniform* u = Find(std::string(arrayName) + "[0]"))
+    glUniformMatrix4fv(u->location, count, GL_FALSE, glm::value_ptr(v[0]));
+}
+
 }  // namespace Quorvel::Platform

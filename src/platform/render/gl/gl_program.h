@@ -46,6 +46,8 @@ class GlProgram {
   void Set(std::string_view uniformName, const glm::vec3& v) const;
   void Set(std::string_view uniformName, const glm::vec4& v) const;
   void Set(std::string_view uniformName, const glm::mat4& v) const;
+  // The first `count` matrices of a uniform array ("uJoints" sets "uJoints[0]" on).
+  void Set(std::string_view arrayName, const glm::mat4* v, int count) const;
 
  private:
   std::string name_;

@@ -132,6 +132,24 @@ GlRenderBackend::Program& GlRenderBackend::ProgramEntry(std::string_view shaderN
   return programs_.emplace(std::string(shaderName), std::move(p)).first->second;
 }
 
+GlRenderBackend::Program* GlRenderBackend::SkinnedProgram(Program& program) {
+  if (program.skinnedLookedUp) return program.skinned;
+  program.skinnedLookedUp = true;
+  const std::string_view vertex = SkinnedVertexShader(program.source->vertex);
+  if (vertex.empty()) return nullptr;
+  const std::string key = program.gl->name() + "#skinned";
+  Program p{std::make_unique<GlProgram>(key, vertex, program.source->fragment), program.source};
+  program.skinned = &programs_.emplace(key, std::move(p)).first->second;
+  return program.skinned;
+}
+
+const std::vector<glm::mat4>* GlRenderBackend::JointsToDraw(const DrawItem& item) {
+  if (!item.joints || !item.mesh->skinned() || item.mesh->jointCount() > kMaxSkinJoints ||
+      item.joints->size() < static_cast<std::size_t>(item.mesh->jointCount()))
+    return nullptr;
+  return item.joints;
+}
+
 const GlProgram& GlRenderBackend::ProgramFor(std::string_view shaderName) {
   return *ProgramEntry(shaderName).gl;
 }
@@ -240,13 +258,14 @@ void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
     const DrawItem& d = items[static_cast<std::size_t>(i)];
     const bool transparent = transparent_[static_cast<std::size_t>(i)] != 0;
     Batch* last = batches_.empty() ? nullptr : &batches_.back();
-    if (!transparent && last && !last->transparent && last->material == d.material &&
-        last->mesh == d.mesh) {
+    const std::vector<glm::mat4>* joints = JointsToDraw(d);
+    if (!transparent && !joints && last && !last->transparent && !last->joints &&
+        last->material == d.material && last->mesh == d.mesh) {
       ++last->count;
     } else {
       batches_.push_back({d.material, d.mesh, nullptr, transparent,
                           distances_[static_cast<std::size_t>(i)],
-                          static_cast<int>(instanceMatrices_.size()), 1});
+                          static_cast<int>(instanceMatrices_.size()), 1, joints});
     }
     instanceMatrices_.push_back(d.model);
   }
@@ -278,7 +297,7 @@ void GlRenderBackend::BuildShadowBatches(const FrameDescription& frame) {
           std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                     glm::length(glm::vec3(model[2]))});
       if (shadowFit_.Touches(glm::vec3(model * glm::vec4(bounds.center, 1.0f)), reach * scale))
-        shadowCasters_.push_back({b.mesh, i});
+        shadowCasters_.push_back({b.mesh, i, b.joints});
     }
   }
   // Depth alone does not care for materials: one call per mesh.
@@ -288,9 +307,11 @@ void GlRenderBackend::BuildShadowBatches(const FrameDescription& frame) {
                                                   : a.instance < b.instance;
             });
   for (const ShadowCaster& c : shadowCasters_) {
-    if (shadowBatches_.empty() || shadowBatches_.back().mesh != c.mesh)
-      shadowBatches_.push_back(
-          {nullptr, c.mesh, nullptr, false, 0, static_cast<int>(instanceMatrices_.size()), 0});
+    // A skinned caster is posed by its own joints: alone in its batch.
+    if (shadowBatches_.empty() || shadowBatches_.back().mesh != c.mesh || c.joints ||
+        shadowBatches_.back().joints)
+      shadowBatches_.push_back({nullptr, c.mesh, nullptr, false, 0,
+                                static_cast<int>(instanceMatrices_.size()), 0, c.joints});
     const glm::mat4 model = instanceMatrices_[static_cast<std::size_t>(c.instance)];
     instanceMatrices_.push_back(model);
     ++shadowBatches_.back().count;
@@ -311,15 +332,23 @@ void GlRenderBackend::DrawShadowMap(const FrameDescription& frame) {
   if (shadowsOn_ && !shadowBatches_.empty()) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    const GlProgram& program = *PassProgram("ShadowDepth").gl;
-    program.Use();
-    program.Set("uViewProjection", shadowFit_.viewProjection);
+    Program& depth = PassProgram("ShadowDepth");
+    const GlProgram* skinnedDepth = nullptr;
+    const GlProgram* current = nullptr;
     // Both faces, so open meshes (planes, boards) throw shadows too; the slope-scaled offset
     // and the receivers' offset along their normals keep lit faces free of acne.
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     for (const Batch& b : shadowBatches_) {
+      if (b.joints && !skinnedDepth) skinnedDepth = SkinnedProgram(depth)->gl.get();
+      const GlProgram* program = b.joints ? skinnedDepth : depth.gl.get();
+      if (program != current) {
+        current = program;
+        current->Use();
+        current->Set("uViewProjection", shadowFit_.viewProjection);
+      }
+      if (b.joints) current->Set("uJoints", b.joints->data(), b.mesh->jointCount());
       const GlMesh& mesh = meshes_.Get(*b.mesh, instanceBuffer_, frame_);
       glBindVertexArray(mesh.vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -453,14 +482,20 @@ void GlRenderBackend::DrawBatches(const FrameDescription& frame,
   const Material* boundMaterial = nullptr;
   for (auto it = begin; it != end; ++it) {
     const Batch& b = *it;
-    const Program* entry = &ProgramEntry(b.material->shader());
+    Program* entry = &ProgramEntry(b.material->shader());
     // Sky, canvas and pass shaders read other vertices: not on meshes.
     if (entry->source->kind != ShaderKind::Mesh) continue;
     // Shadows fall on low shapes of few vertices; on dense ones (the runner, coins, pickups)
     // the software rasteriser's cost of every extra vertex output is not worth it.
-    if (shadowsOn_ && !entry->source->shadowedTwin.empty() &&
+    if (shadowsOn_ && !b.joints && !entry->source->shadowedTwin.empty() &&
         b.mesh->vertices().size() <= kMostVerticesOfAShadedShape)
       entry = &PassProgram(entry->source->shadowedTwin);
+    bool posed = false;
+    if (b.joints)
+      if (Program* skinned = SkinnedProgram(*entry)) {
+        entry = skinned;
+        posed = true;
+      }
     const Program& p = *entry;
     if (p.gl.get() != current) {
       current = p.gl.get();
@@ -472,6 +507,7 @@ void GlRenderBackend::DrawBatches(const FrameDescription& frame,
       BindMaterial(p, b.material);
       boundMaterial = b.material;
     }
+    if (posed) current->Set("uJoints", b.joints->data(), b.mesh->jointCount());
     const GlMesh& mesh = meshes_.Get(*b.mesh, instanceBuffer_, frame_);
     glBindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);

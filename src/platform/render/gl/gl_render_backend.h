@@ -50,6 +50,9 @@ class GlRenderBackend final : public RenderBackend {
   struct Program {
     std::unique_ptr<GlProgram> gl;
     const ShaderSource* source = nullptr;
+    // Its skinned twin, once looked up (SkinnedProgram); the map's entries do not move.
+    struct Program* skinned = nullptr;
+    bool skinnedLookedUp = false;
   };
   struct Batch {
     const Material* material;
@@ -59,9 +62,16 @@ class GlRenderBackend final : public RenderBackend {
     float depth;  // distance from the eye of its nearest instance
     int first;    // into instanceMatrices_
     int count;
+    const std::vector<glm::mat4>* joints = nullptr;  // a skinned item: drawn alone, with these
   };
 
   Program& ProgramEntry(std::string_view shaderName);
+  // The skinned twin of a program (the same fragment shader, the skinned vertex shader), or
+  // nullptr when its vertex shader has none.
+  Program* SkinnedProgram(Program& program);
+  // The joints an item is drawn with: nullptr for a mesh that is not skinned or has more joints
+  // than a shader takes, or when the item gives too few.
+  static const std::vector<glm::mat4>* JointsToDraw(const DrawItem& item);
   void BindMaterial(const Program& program, const Material* material);
   void SetFrameUniforms(const GlProgram& program, const FrameDescription& frame) const;
   void DrawSky(const FrameDescription& frame);
@@ -110,6 +120,7 @@ class GlRenderBackend final : public RenderBackend {
   struct ShadowCaster {
     const Mesh* mesh;
     int instance;  // into instanceMatrices_
+    const std::vector<glm::mat4>* joints;
   };
   std::vector<ShadowCaster> shadowCasters_;
   std::vector<Batch> shadowBatches_;

@@ -111,6 +111,20 @@ const GlMesh& GlMeshCache::Get(const Mesh& mesh, GLuint instanceBuffer, std::uin
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+  if (mesh.skinned()) {
+    if (!m.skinBuffer) glGenBuffers(1, &m.skinBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m.skinBuffer);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.skin().size() * sizeof(MeshSkinVertex)),
+                 mesh.skin().data(), GL_STATIC_DRAW);
+    const auto skinStride = static_cast<GLsizei>(sizeof(MeshSkinVertex));
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, skinStride,
+                          reinterpret_cast<const void*>(offsetof(MeshSkinVertex, joints)));
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, skinStride,
+                          reinterpret_cast<const void*>(offsetof(MeshSkinVertex, weights)));
+  }
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   for (GLuint column = 0; column < 4; ++column) {
     glEnableVertexAttribArray(3 + column);
@@ -132,6 +146,7 @@ void GlMeshCache::EvictUnused(std::uint64_t frame, std::uint64_t keepFrames) {
       glDeleteVertexArrays(1, &it->second.vao);
       glDeleteBuffers(1, &it->second.vertexBuffer);
       glDeleteBuffers(1, &it->second.indexBuffer);
+      if (it->second.skinBuffer) glDeleteBuffers(1, &it->second.skinBuffer);
       it = meshes_.erase(it);
     } else {
       ++it;

@@ -15,6 +15,7 @@ class Texture;
 
 struct GlMesh {
   GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
+  GLuint skinBuffer = 0;  // a skinned mesh's joints and weights (locations 7 and 8)
   GLsizei indexCount = 0;
   std::uint32_t version = 0;
   std::uint64_t lastUsedFrame = 0;
@@ -24,7 +25,7 @@ class GlMeshCache {
  public:
   ~GlMeshCache();
   // The uploaded mesh, with its VAO's per-instance attributes (locations 3..6) reading from
-  // `instanceBuffer`.
+  // `instanceBuffer`; a skinned mesh also gets its joints and weights (locations 7, 8).
   const GlMesh& Get(const Mesh& mesh, GLuint instanceBuffer, std::uint64_t frame);
   void EvictUnused(std::uint64_t frame, std::uint64_t keepFrames);
   std::size_t size() const { return meshes_.size(); }

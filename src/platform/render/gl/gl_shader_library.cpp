@@ -496,6 +496,49 @@ void main() {
 }
 )";
 
+// Skinned meshes: each vertex first moved by the blend of up to four of the mesh's joint
+// matrices (uJoints, in the mesh's own space), then placed as any mesh is. The skinned twins of
+// the mesh vertex shader and of the shadow depth pass.
+#define QUORVEL_SKINNING_BLOCK                              \
+  "layout(location = 7) in vec4 aJoints;\n"                 \
+  "layout(location = 8) in vec4 aWeights;\n"                \
+  "uniform mat4 uJoints[32];\n"                             \
+  "mat4 SkinMatrix() {\n"                                   \
+  "  return aWeights.x * uJoints[int(aJoints.x + 0.5)] +\n" \
+  "         aWeights.y * uJoints[int(aJoints.y + 0.5)] +\n" \
+  "         aWeights.z * uJoints[int(aJoints.z + 0.5)] +\n" \
+  "         aWeights.w * uJoints[int(aJoints.w + 0.5)];\n"  \
+  "}\n"
+
+constexpr std::string_view kSkinnedMeshVertex = "#version 330 core\n" QUORVEL_SKINNING_BLOCK R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProjection;
+uniform vec4 _MainTex_ST;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+  mat4 placed = aModel * SkinMatrix();
+  vec4 world = placed * vec4(aPosition, 1.0);
+  vWorldPosition = world.xyz;
+  vNormal = transpose(inverse(mat3(placed))) * aNormal;
+  vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr std::string_view kSkinnedShadowDepthVertex =
+    "#version 330 core\n" QUORVEL_SKINNING_BLOCK R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (aModel * (SkinMatrix() * vec4(aPosition, 1.0))); }
+)";
+#undef QUORVEL_SKINNING_BLOCK
+
 // The shadow map: depth alone, seen from the sun.
 constexpr std::string_view kShadowDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -602,6 +645,12 @@ const std::vector<ShaderSource>& BuiltinShaders() {
       {"ShadowDepth", kShadowDepthVertex, kShadowDepthFragment, {}, ShaderKind::Mesh, false},
   };
   return shaders;
+}
+
+std::string_view SkinnedVertexShader(std::string_view vertex) {
+  if (vertex == kMeshVertex) return kSkinnedMeshVertex;
+  if (vertex == kShadowDepthVertex) return kSkinnedShadowDepthVertex;
+  return {};
 }
 
 const ShaderSource& BackEndShader(std::string_view name) {

@@ -49,4 +49,11 @@ const ShaderSource* FindBuiltinShader(std::string_view name);
 // unknown name.
 const ShaderSource& BackEndShader(std::string_view name);
 
+// Skinned meshes read their joints and weights at locations 7 and 8 and move by at most this
+// many joint matrices (uniform "uJoints").
+constexpr int kMaxSkinJoints = 32;
+// The skinned twin of a shader's vertex text (the mesh vertex shader's, the shadow depth
+// pass's); empty for one that has none, whose meshes are drawn in their rest pose.
+std::string_view SkinnedVertexShader(std::string_view vertex);
+
 }  // namespace Quorvel::Platform
