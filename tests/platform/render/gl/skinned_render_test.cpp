@@ -113,7 +113,9 @@ TEST_F(SkinnedRenderTest, JointMatricesBendTheMeshWithShadowsOnOrOff) {
       EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
       EXPECT_EQ(Covers(image, kRestOnly), !c.bends);
       EXPECT_EQ(Covers(image, kBentOnly), c.bends);
-      if (shadows) EXPECT_EQ(renderer().backend().stats().shadowCasters, 1);
+      if (shadows) {
+        EXPECT_EQ(renderer().backend().stats().shadowCasters, 1);
+      }
     }
 }
 
