@@ -5,6 +5,7 @@
 #include "core/message/message_manager.h"
 #include "flow/enums.h"
 #include "flow/game_manager.h"
+#include "flow/level_manager.h"
 #include "flow/play_state_manager.h"
 #include "platform/kernel/engine.h"
 #include "platform/kernel/screen.h"
@@ -55,6 +56,18 @@ void CameraCtrl::OnCreate() {
     runner->ReserveChildren(static_cast<std::size_t>(runner->childCount()) + 1);
   const Transform& idle = IdlePoint.Require();
   transform().SetPositionAndRotation(idle.position(), idle.rotation());
+}
+
+void CameraCtrl::OnStart() {
+  // Room to frame the longest swim row of any level (eight corners a board, eight points for
+  // the runner), so the finale's shot never grows the list in play.
+  std::size_t boards = 0;
+  if (const auto* levels = Manager::LevelManager::LiveInstance())
+    for (const auto& level : levels->Levels)
+      if (const GameObject* l = level.get())
+        if (const Transform* row = l->transform().Find("SwimGO/SwimMul"))
+          boards = std::max(boards, static_cast<std::size_t>(row->childCount()));
+  framed_.reserve(8 * boards);
 }
 
 void CameraCtrl::Move(const Transform& point) {

@@ -48,6 +48,7 @@ class CameraCtrl final : public Platform::Component {
 
  protected:
   void OnCreate() override;
+  void OnStart() override;
   void OnUpdate() override;
 
  private:

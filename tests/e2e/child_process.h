@@ -83,9 +83,10 @@ class ChildProcess {
     return true;
   }
 
-  // Busy-waits (reading output) until `moment`, for kills a fraction of a millisecond apart.
-  void SpinUntil(Clock::time_point moment) {
-    while (Clock::now() < moment && running()) Drain();
+  // Busy-waits (reading output) until `moment` or until `stop` holds, for kills a fraction of
+  // a millisecond apart.
+  void SpinUntil(Clock::time_point moment, const std::function<bool()>& stop) {
+    while (Clock::now() < moment && running() && !stop()) Drain();
   }
 
   // Sends `signal` to the running process.

@@ -183,27 +183,27 @@ Kill KillOnce(int chain, int index, const fs::path& data, Pair before) {
                            : p.kind == KillAt::AfterCopyWrite ? data / "saved_values.db.bak-wal"
                                                               : fs::path();
   ChildProcess child(Arguments(kLevelsPerRun + 1, SeedFor(before.level), data), watched);
+  auto reported = [&](int lines) {
+    return Summaries(child.output()).size() >= static_cast<std::size_t>(lines);
+  };
   switch (p.kind) {
     case KillAt::Delay:
       // Or at the last save the reference runs cover, should the program get that far first
       // (how far it gets in a given time depends on its speed and the machine's load).
-      child.WaitUntil(
-          [&] {
-            return Summaries(child.output()).size() >= static_cast<std::size_t>(kLevelsPerRun);
-          },
-          p.after);
+      child.WaitUntil([&] { return reported(kLevelsPerRun); }, p.after);
       k.triggered = true;
       break;
     case KillAt::AfterLine:
-      k.triggered = child.WaitUntil(
-          [&] { return Summaries(child.output()).size() >= static_cast<std::size_t>(p.count); },
-          kRunLimit);
-      child.SpinUntil(ChildProcess::Clock::now() + p.after);
+      k.triggered = child.WaitUntil([&] { return reported(p.count); }, kRunLimit);
+      // A fast build may report the next level within the wait: the kill comes there, while
+      // the run still has levels to play, and not after the program has ended.
+      child.SpinUntil(ChildProcess::Clock::now() + p.after, [&] { return reported(p.count + 1); });
       break;
     case KillAt::AfterWrite:
     case KillAt::AfterCopyWrite:
       k.triggered = child.WaitUntil([&] { return child.writes() >= p.count; }, kRunLimit);
-      child.SpinUntil(ChildProcess::Clock::now() + p.after);
+      child.SpinUntil(ChildProcess::Clock::now() + p.after,
+                      [&] { return reported(kLevelsPerRun); });
       break;
   }
   child.Kill();
