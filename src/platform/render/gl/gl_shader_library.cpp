@@ -8,7 +8,7 @@ namespace Quorvel::Platform {
 namespace {
 
 // Meshes: per-vertex position, normal, uv; per-instance model matrix (locations 3..6).
-constexpr std::string_view kMeshVertex = R"(#version 330 core
+constexpr std::string_view kMeshVertexInputs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -18,13 +18,16 @@ uniform vec4 _MainTex_ST;
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
-void main() {
+)";
+
+// The start of a mesh vertex shader's main(): the vertex in the world, on its texture and
+// on screen.
+constexpr std::string_view kMeshVertexPlace = R"(void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vWorldPosition = world.xyz;
   vNormal = transpose(inverse(mat3(aModel))) * aNormal;
   vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
   gl_Position = uViewProjection * world;
-}
 )";
 
 // Surfaces the sun's shadow falls on (the road, water, the boards): the mesh vertex shader,
@@ -34,31 +37,29 @@ void main() {
 // takes (0: no shadows), y one texel of the map in its coordinates, z one texel in world
 // units, w the distance from the eye where shadows begin to fade out, reaching nothing at
 // uShadowEnd.
-constexpr std::string_view kReceiverVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in mat4 aModel;
-uniform mat4 uViewProjection;
-uniform vec4 _MainTex_ST;
-uniform vec3 uLightDirection;
+constexpr std::string_view kReceiverVertexInputs = R"(uniform vec3 uLightDirection;
 uniform mat4 uShadowMatrix;
 uniform vec4 uShadow;
-out vec3 vWorldPosition;
-out vec3 vNormal;
-out vec2 vUv;
 out vec3 vShadowCoord;
-void main() {
-  vec4 world = aModel * vec4(aPosition, 1.0);
-  vWorldPosition = world.xyz;
-  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
-  vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
+)";
+
+// Follows kMeshVertexInputs, kReceiverVertexInputs and kMeshVertexPlace.
+constexpr std::string_view kReceiverVertex = R"(
   // Off the surface along its normal, farther where the sun grazes it: no acne.
   vec3 n = normalize(vNormal);
   float cosine = clamp(dot(n, -normalize(uLightDirection)), 0.0, 1.0);
   vec3 offset = world.xyz + n * uShadow.z * (1.0 + 2.0 * (1.0 - cosine));
   vShadowCoord = (uShadowMatrix * vec4(offset, 1.0)).xyz * 0.5 + 0.5;
-  gl_Position = uViewProjection * world;
+}
+)";
+
+// Smooth value noise over a lattice of Hash(cell) values in 0..1, which each shader defines
+// for itself.
+constexpr std::string_view kValueNoise = R"(
+float Noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), u.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), u.x), u.y);
 }
 )";
 
@@ -114,28 +115,24 @@ float SunShadow(float eyeDistance) {
 }
 )";
 
-constexpr std::string_view kStandardFragment = R"(
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-in vec3 vWorldPosition;
-in vec3 vNormal;
-in vec2 vUv;
-out vec4 fragColor;
-void main() {
-  vec4 albedo = texture(_MainTex, vUv) * _Color;
-  vec3 color = Lit(albedo.rgb, normalize(vNormal), 1.0);
-  fragColor = vec4(Fogged(color, distance(vWorldPosition, uCameraPosition)), albedo.a);
-}
+// Stands in for kShadow where no shadow falls: full sun.
+constexpr std::string_view kSunless = R"(
+float SunShadow(float eyeDistance) { return 1.0; }
 )";
 
-// Standard on a surface the sun's shadow falls on (with kReceiverVertex).
-constexpr std::string_view kStandardShadowedFragment = R"(
+// What every mesh fragment shader reads (with kMeshVertexInputs).
+constexpr std::string_view kMeshFragmentInputs = R"(
 uniform vec4 _Color;
-uniform sampler2D _MainTex;
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
 out vec4 fragColor;
+)";
+
+// Standard, after kShadow on a surface the sun's shadow falls on (with kReceiverVertex), or
+// after kSunless elsewhere.
+constexpr std::string_view kStandardFragment = R"(
+uniform sampler2D _MainTex;
 void main() {
   float d = distance(vWorldPosition, uCameraPosition);
   vec4 albedo = texture(_MainTex, vUv) * _Color;
@@ -145,12 +142,7 @@ void main() {
 )";
 
 constexpr std::string_view kUnlitFragment = R"(
-uniform vec4 _Color;
 uniform sampler2D _MainTex;
-in vec3 vWorldPosition;
-in vec3 vNormal;
-in vec2 vUv;
-out vec4 fragColor;
 void main() {
   // Unlit, a shadow dims the surface by about the sun's share of a lit one.
   float d = distance(vWorldPosition, uCameraPosition);
@@ -163,14 +155,9 @@ void main() {
 // The road: its texture tinted by _Color, lit, with _RimColor rising where the surface turns
 // away from the eye (the far road glows with it).
 constexpr std::string_view kRoadFragment = R"(
-uniform vec4 _Color;
 uniform vec4 _RimColor;
 uniform float _RimPower;
 uniform sampler2D _MainTex;
-in vec3 vWorldPosition;
-in vec3 vNormal;
-in vec2 vUv;
-out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
   vec3 toEye = normalize(uCameraPosition - vWorldPosition);
@@ -193,7 +180,7 @@ void main() {
 }
 )";
 
-constexpr std::string_view kSkyFragment = R"(#version 330 core
+constexpr std::string_view kSkyInputs = R"(
 uniform mat4 uInverseViewProjection;
 uniform vec3 uCameraPosition;
 uniform vec3 uLightDirection;
@@ -212,11 +199,10 @@ in vec2 vNdc;
 out vec4 fragColor;
 
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float Noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), u.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), u.x), u.y);
-}
+)";
+
+// Follows kSkyInputs and kValueNoise.
+constexpr std::string_view kSkyFragment = R"(
 float Fbm(vec2 p) {
   float sum = 0.0, amplitude = 0.5;
   for (int i = 0; i < 3; ++i) { sum += amplitude * Noise(p); p *= 2.03; amplitude *= 0.5; }
@@ -255,22 +241,16 @@ void main() {
 // The body: a skin that turns into scales as _ChangeOffset runs from 0 to 1. Scales take
 // over cell by cell (each cell at its own threshold, so they spread rather than fade), and
 // the whole skin drifts towards _ScaleColor as the offset grows.
-constexpr std::string_view kBodyFragment = R"(
-uniform vec4 _Color;
+constexpr std::string_view kBodyInputs = R"(
 uniform vec4 _ScaleColor;
 uniform float _ChangeOffset;
 uniform float _ScaleTiling;
 uniform sampler2D _MainTex;
-in vec3 vWorldPosition;
-in vec3 vNormal;
-in vec2 vUv;
-out vec4 fragColor;
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(41.3, 289.1))) * 43758.5453); }
-float Noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), u.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), u.x), u.y);
-}
+)";
+
+// Follows kMeshFragmentInputs, kBodyInputs and kValueNoise.
+constexpr std::string_view kBodyFragment = R"(
 void main() {
   vec3 n = normalize(vNormal);
   vec4 skin = texture(_MainTex, vUv) * _Color;
@@ -304,16 +284,11 @@ void main() {
 // and waves running over it in time bend the normal, which moves the sun's glints and the
 // crests of foam.
 constexpr std::string_view kWaterFragment = R"(
-uniform vec4 _Color;
 uniform vec4 _DeepColor;
 uniform vec4 _FoamColor;
 uniform float _WaveScale;
 uniform float _WaveSpeed;
 uniform float uTime;
-in vec3 vWorldPosition;
-in vec3 vNormal;
-in vec2 vUv;
-out vec4 fragColor;
 void main() {
   vec2 p = vWorldPosition.xz * _WaveScale;
   float t = uTime * _WaveSpeed;
@@ -368,27 +343,39 @@ out vec4 fragColor;
 void main() { fragColor = texture(_MainTex, vUv) * vColor; }
 )";
 
-// Text from signed-distance glyphs: 0.5 is the outline of a glyph. _OutlineWidth (0..1)
-// grows an outline of _OutlineColor outwards over the glyph's distance spread; the face
-// keeps the label's colour.
-constexpr std::string_view kTextFragment = R"(#version 330 core
+// A signed-distance edge (text and signs): d from _MainTex's alpha, 0.5 on the outline of the
+// shape; `outer` covers the shape and its outline, `blend` is 1 on the face and 0 on the
+// outline. Without an outline the soft edge keeps the face colour. kGlyphEdge opens main(),
+// the shader's own lines close it.
+constexpr std::string_view kGlyphUniforms = R"(
 uniform sampler2D _MainTex;
 uniform float _OutlineWidth;
 uniform vec4 _OutlineColor;
-uniform vec4 _FaceColor;
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
+)";
+
+constexpr std::string_view kGlyphEdge = R"(void main() {
   float d = texture(_MainTex, vUv).a;
   float aa = max(fwidth(d) * 0.75, 0.001);
   float outline = clamp(_OutlineWidth, 0.0, 1.0) * 0.5;
   float face = smoothstep(0.5 - aa, 0.5 + aa, d);
   float outer = smoothstep(0.5 - outline - aa, 0.5 - outline + aa, d);
+  float blend = mix(1.0, face, smoothstep(0.0, 2.0 * aa, outline));
+)";
+
+// Text from signed-distance glyphs: 0.5 is the outline of a glyph. _OutlineWidth (0..1)
+// grows an outline of _OutlineColor outwards over the glyph's distance spread; the face
+// keeps the label's colour.
+constexpr std::string_view kTextInputs = R"(
+uniform vec4 _FaceColor;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+)";
+
+// Follows kGlyphEdge.
+constexpr std::string_view kTextFragment = R"(
   vec4 faceColor = vColor * _FaceColor;
   vec4 outlineColor = vec4(_OutlineColor.rgb, _OutlineColor.a * vColor.a);
-  // Without an outline the soft edge keeps the face colour.
-  float blend = mix(1.0, face, smoothstep(0.0, 2.0 * aa, outline));
   vec4 color = mix(outlineColor, faceColor, blend);
   fragColor = vec4(color.rgb, color.a * outer);
 }
@@ -397,22 +384,8 @@ void main() {
 // Signs in the world (text, icons): a signed distance in the texture's alpha, 0.5 on the
 // shape's edge. The face takes _Color, an outline of _OutlineColor grows _OutlineWidth (0..1)
 // of the distance spread outwards, and the edge is soft at any size.
-constexpr std::string_view kSignFragment = R"(#version 330 core
-uniform sampler2D _MainTex;
-uniform vec4 _Color;
-uniform vec4 _OutlineColor;
-uniform float _OutlineWidth;
-in vec3 vWorldPosition;
-in vec3 vNormal;
-in vec2 vUv;
-out vec4 fragColor;
-void main() {
-  float d = texture(_MainTex, vUv).a;
-  float aa = max(fwidth(d) * 0.75, 0.001);
-  float outline = clamp(_OutlineWidth, 0.0, 1.0) * 0.5;
-  float face = smoothstep(0.5 - aa, 0.5 + aa, d);
-  float outer = smoothstep(0.5 - outline - aa, 0.5 - outline + aa, d);
-  float blend = mix(1.0, face, smoothstep(0.0, 2.0 * aa, outline));
+// Follows kMeshFragmentInputs and kGlyphEdge.
+constexpr std::string_view kSignFragment = R"(
   vec3 color = mix(_OutlineColor.rgb, _Color.rgb, blend);
   float alpha = outer * mix(_OutlineColor.a, _Color.a, blend);
   if (alpha < 0.004) discard;
@@ -551,8 +524,8 @@ constexpr std::string_view kShadowDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// A fragment shader: the version line, the shared parts it reads, then its own body.
-std::string Fragment(std::initializer_list<std::string_view> parts) {
+// A shader: the version line, then its parts in order.
+std::string Glsl(std::initializer_list<std::string_view> parts) {
   std::string source = "#version 330 core\n";
   for (std::string_view part : parts) source += part;
   return source;
@@ -564,21 +537,31 @@ const std::vector<ShaderDefault> kLitDefaults = {{"_Color", {1, 1, 1, 1}},
 }  // namespace
 
 const std::vector<ShaderSource>& BuiltinShaders() {
-  static const std::string standard = Fragment({kFog, kLighting, kStandardFragment});
+  static const std::string meshVertex = Glsl({kMeshVertexInputs, kMeshVertexPlace, "}\n"});
+  static const std::string receiverVertex =
+      Glsl({kMeshVertexInputs, kReceiverVertexInputs, kMeshVertexPlace, kReceiverVertex});
+  static const std::string standard =
+      Glsl({kFog, kLighting, kSunless, kMeshFragmentInputs, kStandardFragment});
   static const std::string standardShadowed =
-      Fragment({kFog, kLighting, kShadow, kStandardShadowedFragment});
-  static const std::string unlit = Fragment({kFog, kShadow, kUnlitFragment});
-  static const std::string road = Fragment({kFog, kLighting, kShadow, kRoadFragment});
-  static const std::string body = Fragment({kFog, kLighting, kBodyFragment});
-  static const std::string water = Fragment({kFog, kLighting, kShadow, kWaterFragment});
+      Glsl({kFog, kLighting, kShadow, kMeshFragmentInputs, kStandardFragment});
+  static const std::string unlit = Glsl({kFog, kShadow, kMeshFragmentInputs, kUnlitFragment});
+  static const std::string road =
+      Glsl({kFog, kLighting, kShadow, kMeshFragmentInputs, kRoadFragment});
+  static const std::string sky = Glsl({kSkyInputs, kValueNoise, kSkyFragment});
+  static const std::string body =
+      Glsl({kFog, kLighting, kMeshFragmentInputs, kBodyInputs, kValueNoise, kBodyFragment});
+  static const std::string water =
+      Glsl({kFog, kLighting, kShadow, kMeshFragmentInputs, kWaterFragment});
+  static const std::string text = Glsl({kGlyphUniforms, kTextInputs, kGlyphEdge, kTextFragment});
+  static const std::string sign =
+      Glsl({kGlyphUniforms, kMeshFragmentInputs, kGlyphEdge, kSignFragment});
   static const std::vector<ShaderSource> shaders = {
-      {"Standard", kMeshVertex, standard, kLitDefaults, ShaderKind::Mesh, true, true,
+      {"Standard", meshVertex, standard, kLitDefaults, ShaderKind::Mesh, true, true,
        "StandardShadowed"},
-      {"StandardShadowed", kReceiverVertex, standardShadowed, kLitDefaults, ShaderKind::Mesh,
-       false},
-      {"Unlit", kReceiverVertex, unlit, kLitDefaults},
+      {"StandardShadowed", receiverVertex, standardShadowed, kLitDefaults, ShaderKind::Mesh, false},
+      {"Unlit", receiverVertex, unlit, kLitDefaults},
       {"Road",
-       kReceiverVertex,
+       receiverVertex,
        road,
        {{"_Color", {1, 1, 1, 1}},
         {"_MainTex_ST", {1, 1, 0, 0}},
@@ -589,7 +572,7 @@ const std::vector<ShaderSource>& BuiltinShaders() {
        false},
       {"Sky",
        kSkyVertex,
-       kSkyFragment,
+       sky,
        {{"_SkyColor", {0.35f, 0.6f, 0.95f, 1}},
         {"_EquatorColor", {0.85f, 0.9f, 1.0f, 1}},
         {"_GroundColor", {0.4f, 0.4f, 0.45f, 1}},
@@ -601,7 +584,7 @@ const std::vector<ShaderSource>& BuiltinShaders() {
         {"_CloudsShadowColor", {0.75f, 0.8f, 0.9f, 1}}},
        ShaderKind::Sky},
       {"Body",
-       kMeshVertex,
+       meshVertex,
        body,
        {{"_Color", {1, 0.8f, 0.7f, 1}},
         {"_MainTex_ST", {1, 1, 0, 0}},
@@ -609,7 +592,7 @@ const std::vector<ShaderSource>& BuiltinShaders() {
         {"_ChangeOffset", {0, 0, 0, 0}},
         {"_ScaleTiling", {16, 0, 0, 0}}}},
       {"Water",
-       kReceiverVertex,
+       receiverVertex,
        water,
        {{"_Color", {0.2f, 0.65f, 0.85f, 0.85f}},
         {"_MainTex_ST", {1, 1, 0, 0}},
@@ -622,14 +605,14 @@ const std::vector<ShaderSource>& BuiltinShaders() {
        false},
       {"Text",
        kCanvasVertex,
-       kTextFragment,
+       text,
        {{"_OutlineWidth", {0, 0, 0, 0}},
         {"_OutlineColor", {0, 0, 0, 1}},
         {"_FaceColor", {1, 1, 1, 1}}},
        ShaderKind::Canvas},
       {"Sign",
-       kMeshVertex,
-       kSignFragment,
+       meshVertex,
+       sign,
        {{"_Color", {1, 1, 1, 1}},
         {"_MainTex_ST", {1, 1, 0, 0}},
         {"_OutlineColor", {0.05f, 0.05f, 0.1f, 1}},
