@@ -469,31 +469,34 @@ void main() {
 }
 )";
 
-// Skinned meshes: each vertex first moved by the blend of up to four of the mesh's joint
-// matrices (uJoints, in the mesh's own space), then placed as any mesh is. The skinned twins of
-// the mesh vertex shader and of the shadow depth pass.
-#define QUORVEL_SKINNING_BLOCK                              \
-  "layout(location = 7) in vec4 aJoints;\n"                 \
-  "layout(location = 8) in vec4 aWeights;\n"                \
-  "uniform mat4 uJoints[32];\n"                             \
-  "mat4 SkinMatrix() {\n"                                   \
-  "  return aWeights.x * uJoints[int(aJoints.x + 0.5)] +\n" \
-  "         aWeights.y * uJoints[int(aJoints.y + 0.5)] +\n" \
-  "         aWeights.z * uJoints[int(aJoints.z + 0.5)] +\n" \
-  "         aWeights.w * uJoints[int(aJoints.w + 0.5)];\n"  \
-  "}\n"
-
-constexpr std::string_view kSkinnedMeshVertex = "#version 330 core\n" QUORVEL_SKINNING_BLOCK R"(
+// The shadow map: depth alone, seen from the sun.
+constexpr std::string_view kShadowDepthInputs = R"(
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aModel;
 uniform mat4 uViewProjection;
-uniform vec4 _MainTex_ST;
-out vec3 vWorldPosition;
-out vec3 vNormal;
-out vec2 vUv;
-void main() {
+)";
+
+constexpr std::string_view kShadowDepthPlace = R"(void main() {
+  gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0));
+}
+)";
+
+// Skinned meshes: each vertex first moved by the blend of up to four of the mesh's joint
+// matrices (uJoints, in the mesh's own space), then placed as any mesh is. These make the
+// skinned twins of the mesh vertex shader and of the shadow depth pass.
+constexpr std::string_view kSkinning = R"(
+layout(location = 7) in vec4 aJoints;
+layout(location = 8) in vec4 aWeights;
+uniform mat4 uJoints[32];
+mat4 SkinMatrix() {
+  return aWeights.x * uJoints[int(aJoints.x + 0.5)] +
+         aWeights.y * uJoints[int(aJoints.y + 0.5)] +
+         aWeights.z * uJoints[int(aJoints.z + 0.5)] +
+         aWeights.w * uJoints[int(aJoints.w + 0.5)];
+}
+)";
+
+constexpr std::string_view kSkinnedMeshVertexPlace = R"(void main() {
   mat4 placed = aModel * SkinMatrix();
   vec4 world = placed * vec4(aPosition, 1.0);
   vWorldPosition = world.xyz;
@@ -503,21 +506,9 @@ void main() {
 }
 )";
 
-constexpr std::string_view kSkinnedShadowDepthVertex =
-    "#version 330 core\n" QUORVEL_SKINNING_BLOCK R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in mat4 aModel;
-uniform mat4 uViewProjection;
-void main() { gl_Position = uViewProjection * (aModel * (SkinMatrix() * vec4(aPosition, 1.0))); }
-)";
-#undef QUORVEL_SKINNING_BLOCK
-
-// The shadow map: depth alone, seen from the sun.
-constexpr std::string_view kShadowDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in mat4 aModel;
-uniform mat4 uViewProjection;
-void main() { gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0)); }
+constexpr std::string_view kSkinnedShadowDepthPlace = R"(void main() {
+  gl_Position = uViewProjection * (aModel * (SkinMatrix() * vec4(aPosition, 1.0)));
+}
 )";
 
 constexpr std::string_view kShadowDepthFragment = R"(#version 330 core
@@ -534,10 +525,20 @@ std::string Glsl(std::initializer_list<std::string_view> parts) {
 const std::vector<ShaderDefault> kLitDefaults = {{"_Color", {1, 1, 1, 1}},
                                                  {"_MainTex_ST", {1, 1, 0, 0}}};
 
+const std::string& MeshVertexShader() {
+  static const std::string source = Glsl({kMeshVertexInputs, kMeshVertexPlace, "}\n"});
+  return source;
+}
+
+const std::string& ShadowDepthVertexShader() {
+  static const std::string source = Glsl({kShadowDepthInputs, kShadowDepthPlace});
+  return source;
+}
+
 }  // namespace
 
 const std::vector<ShaderSource>& BuiltinShaders() {
-  static const std::string meshVertex = Glsl({kMeshVertexInputs, kMeshVertexPlace, "}\n"});
+  const std::string& meshVertex = MeshVertexShader();
   static const std::string receiverVertex =
       Glsl({kMeshVertexInputs, kReceiverVertexInputs, kMeshVertexPlace, kReceiverVertex});
   static const std::string standard =
@@ -625,14 +626,17 @@ const std::vector<ShaderSource>& BuiltinShaders() {
       {"UiImage", kCanvasVertex, kUiImageFragment, {}, ShaderKind::Canvas, false},
       {"Particle", kParticleVertex, kParticleFragment, {}, ShaderKind::Particle, false},
       {"Underwater", kSkyVertex, kUnderwaterFragment, {}, ShaderKind::Post, false},
-      {"ShadowDepth", kShadowDepthVertex, kShadowDepthFragment, {}, ShaderKind::Mesh, false},
+      {"ShadowDepth", ShadowDepthVertexShader(), kShadowDepthFragment, {}, ShaderKind::Mesh, false},
   };
   return shaders;
 }
 
 std::string_view SkinnedVertexShader(std::string_view vertex) {
-  if (vertex == kMeshVertex) return kSkinnedMeshVertex;
-  if (vertex == kShadowDepthVertex) return kSkinnedShadowDepthVertex;
+  static const std::string mesh = Glsl({kSkinning, kMeshVertexInputs, kSkinnedMeshVertexPlace});
+  static const std::string shadowDepth =
+      Glsl({kSkinning, kShadowDepthInputs, kSkinnedShadowDepthPlace});
+  if (vertex == MeshVertexShader()) return mesh;
+  if (vertex == ShadowDepthVertexShader()) return shadowDepth;
   return {};
 }
 
