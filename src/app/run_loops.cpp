@@ -325,8 +325,6 @@ std::string DescribeLatency(const EventLatency& latency) {
                      latency.maxMs(), latency.count());
 }
 
-}  // namespace
-
 // The options of a run in `window`, at the size the game is drawn at rather than the one asked
 // for: what reads the screen once at creation (the slide's pixels to world units) must agree
 // with the pointer's pixels (a browser's canvas at two device pixels a CSS pixel, a window that
@@ -338,6 +336,8 @@ ProgramOptions AtGameArea(const ProgramOptions& asked, const Window& window) {
   options.height = std::max(area.height, 1);
   return options;
 }
+
+}  // namespace
 
 // The rendered loop, a pass at a time.
 struct RenderedRun::State {
