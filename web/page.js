@@ -20,15 +20,29 @@
     ['style', '--style'],
   ];
 
+  // The page's own parameter: ?trace=1 keeps the message trace for tests to read.
+  const TRACE = 'trace';
+
+  // A parameter the page does not take is named in a warning, never dropped unseen (a desktop
+  // flag such as --replay needs files the browser does not have).
+  function warnUnsupported(params) {
+    const known = new Set(FLAGS.map(([name]) => name).concat(TRACE));
+    const ignored = [...new Set(params.keys())].filter((name) => !known.has(name));
+    for (const name of ignored)
+      console.warn('page: the URL parameter "' + name + '" is not supported in the browser and ' +
+                   'is ignored (supported: ' + [...known].join(', ') + ')');
+  }
+
   function commandLine(search) {
     const params = new URLSearchParams(search);
+    warnUnsupported(params);
     const args = [];
     for (const [name, flag] of FLAGS) {
       const value = params.get(name);
       if (value !== null && value !== '') args.push(flag, value);
     }
     args.push('--data-dir', DATA_DIR);
-    if (params.get('trace') === '1') args.push('--trace', TRACE_FILE);
+    if (params.get(TRACE) === '1') args.push('--trace', TRACE_FILE);
     return args;
   }
 

@@ -326,16 +326,28 @@ std::string DescribeLatency(const EventLatency& latency) {
                      latency.maxMs(), latency.count());
 }
 
+// The options of a run in `window`, at the size the game is drawn at rather than the one asked
+// for: what reads the screen once at creation (the slide's pixels to world units) must agree
+// with the pointer's pixels (a browser's canvas at two device pixels a CSS pixel, a window that
+// fit the desktop), and a recording must replay at it.
+ProgramOptions AtGameArea(const ProgramOptions& asked, const Window& window) {
+  ProgramOptions options = asked;
+  const PixelRect area = window.gameArea();
+  options.width = std::max(area.width, 1);
+  options.height = std::max(area.height, 1);
+  return options;
+}
+
 }  // namespace
 
 // The rendered loop, a pass at a time.
 struct RenderedRun::State {
   State(RunSetup& setup, Window& shown)
-      : options(setup.options),
+      : options(AtGameArea(setup.options, shown)),
         window(shown),
-        session(setup.options, setup.seed, std::move(setup.replay), setup.hooks) {}
+        session(options, setup.seed, std::move(setup.replay), setup.hooks) {}
 
-  const ProgramOptions& options;
+  const ProgramOptions options;
   Window& window;
   Session session;
   std::unique_ptr<Engine> engine;

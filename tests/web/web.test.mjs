@@ -15,6 +15,7 @@ import { GamePage } from './lib/game.mjs';
 import { describeBlankness } from './lib/png.mjs';
 import { compareRoads, frameDrift, parseTrace, road, runnerXs } from './lib/road.mjs';
 import { serve } from './lib/server.mjs';
+import { databaseRows, putStoredFiles, storedFiles } from './lib/stored.mjs';
 import { shippedFiles } from './lib/shipped.mjs';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -329,6 +330,80 @@ test('a reload keeps the level and coins committed before it', { timeout: SESSIO
       await game.close();
     }
   });
+
+// A good store of the desktop build's, after one won level: { 'saved_values.db': ..., '.bak': ... }.
+function desktopStore() {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'quorvel-web-store-'));
+  try {
+    const run = spawnSync(DESKTOP, ['--headless', '--autoplay', 'fly', '--levels', '1', '--seed', '5',
+      '--data-dir', dir], { encoding: 'utf8', timeout: 5 * MINUTE });
+    if (run.error) throw new Error(`desktop build ${DESKTOP}: ${run.error.message}`);
+    assert.equal(run.status, 0, `desktop build ${DESKTOP}: exit ${run.status}\n${run.stderr}`);
+    return readFileSync(path.join(dir, 'saved_values.db.bak'));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+test('a damaged store in the browser is kept aside with a warning, and play and saves go on',
+  { timeout: 5 * MINUTE }, async () => {
+    const copy = desktopStore();
+    const saved = databaseRows({ 'saved_values.db': copy }, 'saved_values.db',
+      'the desktop build\'s store');
+    // the database's header written over: SQLite no longer takes it for a database
+    const damaged = Buffer.from(copy);
+    damaged.write('this store was damaged on its way to the disk'.padEnd(100, '.'), 0, 'latin1');
+    const game = await GamePage.open(browser, server.origin, null);
+    try {
+      await game.page.goto(`${server.origin}/manifest.webmanifest`);
+      await putStoredFiles(game.page, { 'saved_values.db': damaged, 'saved_values.db.bak': copy });
+      await game.goto('?trace=1');
+      const warned = await game.waitForLine(new RegExp('saved values: \'/data/saved_values\\.db\' ' +
+        'is damaged .*; moved it aside to \'/data/(saved_values\\.db\\.corrupt-[^\']+)\'; ' +
+        'restored (\\d+) values from the last good copy'),
+      { what: 'the warning that the damaged store was moved aside and restored from its copy' });
+      const line = game.lines.find((l) => l.text === warned.input);
+      assert.equal(line.type, 'warning', `the damaged store's line is a console ${line.type}`);
+      assert.equal(Number(warned[2]), Object.keys(saved).filter((k) => k !== '#checksum').length,
+        warned[0]);
+
+      // play goes on: the start window takes a tap and the walk begins
+      await game.waitForFirstFrame();
+      await game.tap(SCREEN.width / 2, SCREEN.height / 2);
+      await game.waitForTrace((m) => m.some((x) => x.code === 102),
+        { what: '102 Walk after the tap on the start window' });
+
+      // The browser's store took it all: the damaged file as it was found, beside the values
+      // written again into a fresh file.
+      await game.page.waitForFunction(() => window.quorvelPendingSyncs() === 0, null,
+        { timeout: MINUTE, polling: 50 });
+      const files = await storedFiles(game.page);
+      assert.ok(files[warned[1]], `no ${warned[1]} in the browser's store; it holds ` +
+        Object.keys(files).join(', '));
+      assert.ok(files[warned[1]].equals(damaged), `${warned[1]} is not the damaged file`);
+      assert.deepEqual(databaseRows(files, 'saved_values.db', 'the stored saved_values.db'), saved,
+        'the values written into the fresh file');
+      assertClean(game, 'the damaged store');
+    } finally {
+      await game.close();
+    }
+  });
+
+test('a URL parameter the browser does not take is named in a warning', async () => {
+  const game = await GamePage.open(browser, server.origin, '?replay=run.txt&seed=7&fps=30&trace=1');
+  try {
+    const warning = (name) => new RegExp(`"${name}" is not supported`);
+    for (const name of ['replay', 'fps'])
+      await game.waitForLine(warning(name), { timeout: 30000, what: `a warning naming ${name}` });
+    // the page warns of them all at once, before the game starts
+    for (const name of ['seed', 'trace'])
+      assert.ok(!game.lines.some((l) => warning(name).test(l.text)), `a warning naming ${name}`);
+    assert.ok(game.lines.filter((l) => /is not supported/.test(l.text))
+      .every((l) => l.type === 'warning'), 'the lines naming them are console warnings');
+  } finally {
+    await game.close();
+  }
+});
 
 test('offline, the installed page still starts', { timeout: 10 * MINUTE }, async () => {
   const game = await GamePage.open(browser, server.origin, '');

@@ -2,10 +2,9 @@
 // desktop build for the same seed. Screen positions (5 UpdateUIPos) depend on the screen's
 // size and the finale's gauge (8 Cost) on the moment of the press, so those are left out;
 // every other message is compared in order, with its payload: every pickup and its points,
-// every coin, the gate, the judge's growth, the board. Frames are not: the WebAssembly build's
-// float functions and physics round a little differently, and a trigger can be entered a frame
-// or two apart (seen: coins one or two frames off, once a pickup 14 frames off in a second
-// level), so their drift is reported, not held to zero.
+// every coin, the gate, the judge's growth, the board, each in the same frame of its walk.
+// (The browser's C library rounds some float functions a last bit apart, which moves positions
+// by as much, not yet a trigger by a frame.)
 const SCREEN_DEPENDENT = new Set([5, 8]);
 
 export function parseTrace(text, where) {
@@ -46,7 +45,7 @@ export function compareRoads(web, desktop) {
   const n = Math.max(web.length, desktop.length);
   for (let i = 0; i < n; i++) {
     const a = web[i], b = desktop[i];
-    if (!a || !b || a.code !== b.code || a.payload !== b.payload)
+    if (!a || !b || a.code !== b.code || a.payload !== b.payload || a.walkFrame !== b.walkFrame)
       return `step ${i + 1} of the road differs: web ${show(a)}, desktop ${show(b)} ` +
         `(web ${web.length} steps, desktop ${desktop.length})`;
   }
