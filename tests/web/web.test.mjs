@@ -146,6 +146,14 @@ test('a level played by touch: tap, slides that steer, a hold in the finale, suc
       await game.waitForTrace((m) => m.some((x) => x.code === 102),
         { what: '102 Walk after the tap on the start window' });
 
+      // Left alone, the runner walks level 1's middle lane through pickups that pass the judge;
+      // where a slide leaves it would depend on how fast the browser draws, so the slides come
+      // after the judge, on the walk to the end of the path, where they still steer.
+      await game.waitForTrace((m) => m.some((x) => x.code === 7 || x.code === 106),
+        { what: '7 AfterEnd (the judge passed)', timeout: 10 * MINUTE });
+      const judged = await game.trace();
+      assert.ok(!judged.some((x) => x.code === 106), 'the run failed at the judge (106 Fail)');
+
       const xNow = async (what) => {
         const xs = await game.waitForTrace((m) => {
           const all = runnerXs(m);
@@ -167,10 +175,6 @@ test('a level played by touch: tap, slides that steer, a hold in the finale, suc
       }, { what: `the runner moved left of x ${right.toFixed(1)} after a slide to the left` });
       t.diagnostic(`the runner's screen x: ${before.toFixed(1)}, after the slide to the right ` +
         `${right.toFixed(1)}, after the slide to the left ${left.toFixed(1)}`);
-      await game.waitForTrace((m) => m.some((x) => x.code === 7 || x.code === 106),
-        { what: '7 AfterEnd (the judge passed)', timeout: 10 * MINUTE });
-      const judged = await game.trace();
-      assert.ok(!judged.some((x) => x.code === 106), 'the run failed at the judge (106 Fail)');
 
       // The runner walks on to the end of the path and waits for a press that starts there:
       // press, and lift again when no launch followed, until one does.
