@@ -28,6 +28,7 @@
 namespace {
 std::atomic<std::uint64_t> gAllocations{0};
 
+#if !QUORVEL_ADDRESS_SANITIZER
 void* Counted(std::size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -40,6 +41,7 @@ void* CountedAligned(std::size_t size, std::align_val_t align) {
   if (posix_memalign(&p, a < sizeof(void*) ? sizeof(void*) : a, size ? size : 1) == 0) return p;
   throw std::bad_alloc();
 }
+#endif
 }  // namespace
 
 #if !QUORVEL_ADDRESS_SANITIZER
