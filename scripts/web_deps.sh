@@ -174,10 +174,12 @@ if [ ! -f "$EM_CACHE/sysroot_install.stamp" ]; then
   cp -a "$(em-config EMSCRIPTEN_ROOT 2>/dev/null || echo /usr/share/emscripten)/cache/." "$EM_CACHE/"
   rm -f "$EM_CACHE/cache.lock"
 fi
-build_sqlite
-build_bullet
-build_sdl2
-build_stb
-build_imgui
+# Each library says how long it took (nothing when it was already built).
+timed() {
+  local start=$SECONDS
+  "$@"
+  [ $((SECONDS - start)) -eq 0 ] || echo "web_deps: $1 took $((SECONDS - start)) s"
+}
+for lib in sqlite bullet sdl2 stb imgui; do timed "build_$lib"; done
 link_headers
 echo "web_deps: libraries in $PREFIX"
