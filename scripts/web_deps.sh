@@ -75,15 +75,15 @@ unpack() {
 }
 
 # Each build_NAME gets the unpacked source folder and builds into $DEPS/NAME and $PREFIX.
-build_sqlite() {
+build_sqlite3() {
   local dir=$1
   # The amalgamation is made by the source tree's own build, with the host compiler.
-  if [ ! -f "$DEPS/sqlite/sqlite3.c" ]; then
-    (cd "$DEPS/sqlite" && "$dir/configure" -q >/dev/null && make -s sqlite3.c >/dev/null)
+  if [ ! -f "$DEPS/sqlite3/sqlite3.c" ]; then
+    (cd "$DEPS/sqlite3" && "$dir/configure" -q >/dev/null && make -s sqlite3.c >/dev/null)
   fi
-  c_library sqlite "$DEPS/sqlite/sqlite3.c" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+  c_library sqlite3 "$DEPS/sqlite3/sqlite3.c" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
     -DSQLITE_DEFAULT_FOREIGN_KEYS=1
-  cp "$DEPS/sqlite/sqlite3.h" "$DEPS/sqlite/sqlite3ext.h" "$PREFIX/include/"
+  cp "$DEPS/sqlite3/sqlite3.h" "$DEPS/sqlite3/sqlite3ext.h" "$PREFIX/include/"
 }
 
 # Only the three libraries the game links.
@@ -204,7 +204,7 @@ fi
 unpack libsdl2 libsdl2-dev >/dev/null
 build sdl2 libSDL2.a libsdl2 libsdl2-dev &
 sdl2=$!
-build sqlite libsqlite3.a sqlite3 libsqlite3-dev
+build sqlite3 libsqlite3.a sqlite3 libsqlite3-dev
 build bullet libBulletDynamics.a bullet libbullet-dev
 build stb libstb.a libstb libstb-dev
 wait "$sdl2"
