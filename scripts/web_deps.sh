@@ -142,7 +142,7 @@ build_imgui() {
 # $PREFIX/lib/lib$1.a from the C and C++ sources that follow (among them the compiler's flags),
 # $JOBS files at once.
 c_library() {
-  local name=$1 sources=() flags=() objs=() f o cc running=0
+  local name=$1 sources=() flags=() objs=() pids=() f o cc pid
   shift
   for f in "$@"; do
     if [[ $f == -* ]]; then flags+=("$f"); else sources+=("$f"); fi
@@ -152,14 +152,15 @@ c_library() {
     objs+=("$o")
     cc=emcc
     [[ $f == *.cpp ]] && cc=em++
-    if [ "$running" -ge "$JOBS" ]; then
-      wait -n
-      running=$((running - 1))
+    # Its own compiles only: SDL2's build may be running beside it.
+    if [ "${#pids[@]}" -ge "$JOBS" ]; then
+      wait "${pids[0]}"
+      pids=("${pids[@]:1}")
     fi
     "$cc" -O2 -c "$f" -o "$o" "${flags[@]}" &
-    running=$((running + 1))
+    pids+=($!)
   done
-  for ((; running > 0; running--)); do wait -n; done
+  for pid in "${pids[@]}"; do wait "$pid"; done
   emar rcs "$PREFIX/lib/lib$name.a" "${objs[@]}"
 }
 
@@ -201,7 +202,7 @@ if [ ! -f "$EM_CACHE/sysroot_install.stamp" ]; then
 fi
 # SDL2's configure runs a few hundred compiler checks one after another on one core, so the
 # other libraries are built beside it; Dear ImGui's back end needs SDL2's headers.
-unpack libsdl2 libsdl2-dev >/dev/null
+[ -f "$PREFIX/lib/libSDL2.a" ] || unpack libsdl2 libsdl2-dev >/dev/null
 build sdl2 libSDL2.a libsdl2 libsdl2-dev &
 sdl2=$!
 build sqlite3 libsqlite3.a sqlite3 libsqlite3-dev
