@@ -26,10 +26,6 @@ const DESKTOP = path.resolve(process.env.QUORVEL_DESKTOP || path.join(REPO, 'bui
 // minutes of wall time.
 const MINUTE = 60000;
 const SESSION_TIMEOUT = 20 * MINUTE;
-// The bot's sessions are judged by their trace and log, not their pictures: at one device pixel
-// the software renderer draws a quarter of the pixels, and the game, which steps at most 5
-// times a frame, comes nearer to real time.
-const BOT_PAGE = { deviceScaleFactor: 1 };
 const ERROR_LINE = /\[(error|critical)\]/;
 
 // The game's screen in CSS pixels at the phone viewport (it fills it: 360 x 640 is 9:16).
@@ -279,7 +275,7 @@ for (const way of ['fly', 'swim']) {
     { timeout: SESSION_TIMEOUT }, async (t) => {
       const seed = 3;
       const game = await GamePage.open(browser, server.origin,
-        `?autoplay=${way}&levels=2&seed=${seed}&trace=1`, BOT_PAGE);
+        `?autoplay=${way}&levels=2&seed=${seed}&trace=1`);
       try {
         const done = await game.waitForLine(/autoplay: won (\d+) of 2 levels/, {
           timeout: SESSION_TIMEOUT - MINUTE, failOn: ERROR_LINE,
@@ -307,7 +303,7 @@ for (const way of ['fly', 'swim']) {
 test('a reload keeps the level and coins committed before it', { timeout: SESSION_TIMEOUT },
   async (t) => {
     const query = '?autoplay=fly&levels=1&seed=5';
-    const game = await GamePage.open(browser, server.origin, query, BOT_PAGE);
+    const game = await GamePage.open(browser, server.origin, query);
     try {
       const first = await game.waitForLine(
         /autoplay: won 1 of 1 levels .*stored level (\d+), coins (\d+)/,
