@@ -13,7 +13,8 @@ DEPS="$BUILD_ROOT/web-deps"
 APT="$DEPS/apt"
 SRC="$DEPS/src"
 PREFIX="$DEPS/prefix"
-JOBS=${JOBS:-2}
+# One job a core unless JOBS says otherwise.
+JOBS=${JOBS:-$(nproc)}
 # Debian's packaged cache is frozen: a writable copy of it in build/ lets emcc build the
 # system libraries it lacks (ports that would be downloaded are not used).
 export EM_CACHE="${EM_CACHE:-$BUILD_ROOT/em-cache}"
@@ -73,57 +74,45 @@ unpack() {
   find "$SRC/$pkg" -mindepth 1 -maxdepth 1 -type d | head -1
 }
 
-build_sqlite() {
-  [ -f "$PREFIX/lib/libsqlite3.a" ] && return
-  local dir
-  dir=$(unpack sqlite3 libsqlite3-dev)
-  echo "web_deps: SQLite from $dir"
-  mkdir -p "$DEPS/sqlite" "$PREFIX/lib" "$PREFIX/include"
+# Each build_NAME gets the unpacked source folder and builds into $DEPS/NAME and $PREFIX.
+build_sqlite3() {
+  local dir=$1
   # The amalgamation is made by the source tree's own build, with the host compiler.
-  if [ ! -f "$DEPS/sqlite/sqlite3.c" ]; then
-    (cd "$DEPS/sqlite" && "$dir/configure" -q >/dev/null && make -s sqlite3.c >/dev/null)
+  if [ ! -f "$DEPS/sqlite3/sqlite3.c" ]; then
+    (cd "$DEPS/sqlite3" && "$dir/configure" -q >/dev/null && make -s sqlite3.c >/dev/null)
   fi
-  emcc -O2 -c "$DEPS/sqlite/sqlite3.c" -o "$DEPS/sqlite/sqlite3.o" \
-    -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_FOREIGN_KEYS=1
-  emar rcs "$PREFIX/lib/libsqlite3.a" "$DEPS/sqlite/sqlite3.o"
-  cp "$DEPS/sqlite/sqlite3.h" "$DEPS/sqlite/sqlite3ext.h" "$PREFIX/include/"
+  c_library sqlite3 "$DEPS/sqlite3/sqlite3.c" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+    -DSQLITE_DEFAULT_FOREIGN_KEYS=1
+  cp "$DEPS/sqlite3/sqlite3.h" "$DEPS/sqlite3/sqlite3ext.h" "$PREFIX/include/"
 }
 
+# Only the three libraries the game links.
 build_bullet() {
-  [ -f "$PREFIX/lib/libBulletDynamics.a" ] && return
-  local dir
-  dir=$(unpack bullet libbullet-dev)
-  echo "web_deps: Bullet from $dir"
-  emcmake cmake -S "$dir" -B "$DEPS/bullet" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF \
+  local dir=$1
+  cmake_configure "$dir" bullet -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF \
     -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF \
     -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON \
-    -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DBUILD_BULLET3=OFF >/dev/null
+    -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DBUILD_BULLET3=OFF
   cmake --build "$DEPS/bullet" -j "$JOBS" --target BulletDynamics BulletCollision LinearMath >/dev/null
-  mkdir -p "$PREFIX/lib" "$PREFIX/include/bullet"
+  mkdir -p "$PREFIX/include/bullet"
   find "$DEPS/bullet" -name 'lib*.a' -exec cp {} "$PREFIX/lib/" \;
   (cd "$dir/src" && find . -name '*.h' -exec cp --parents {} "$PREFIX/include/bullet/" \;)
 }
 
+# Without the subsystems the game never starts (its own GL drawing needs no SDL renderer).
 build_sdl2() {
-  [ -f "$PREFIX/lib/libSDL2.a" ] && return
-  local dir
-  dir=$(unpack libsdl2 libsdl2-dev)
-  echo "web_deps: SDL2 from $dir"
-  emcmake cmake -S "$dir" -B "$DEPS/sdl2" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF >/dev/null
+  local dir=$1
+  cmake_configure "$dir" sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+    -DSDL_PTHREADS=OFF -DSDL_RENDER=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+    -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF
   cmake --build "$DEPS/sdl2" -j "$JOBS" >/dev/null
   cmake --install "$DEPS/sdl2" >/dev/null
 }
 
 # stb's implementations, the parts the program and Dear ImGui use.
 build_stb() {
-  [ -f "$PREFIX/lib/libstb.a" ] && return
-  local dir
-  dir=$(unpack libstb libstb-dev)
-  echo "web_deps: stb from $dir"
-  mkdir -p "$DEPS/stb" "$PREFIX/lib" "$PREFIX/include/stb"
+  local dir=$1
+  mkdir -p "$PREFIX/include/stb"
   cp "$dir"/stb_*.h "$PREFIX/include/stb/"
   cat >"$DEPS/stb/stb.c" <<'C'
 #define STB_IMAGE_IMPLEMENTATION
@@ -135,27 +124,64 @@ build_stb() {
 #define STB_TRUETYPE_IMPLEMENTATION
 #include "stb_truetype.h"
 C
-  emcc -O2 -c "$DEPS/stb/stb.c" -I"$dir" -o "$DEPS/stb/stb.o"
-  emar rcs "$PREFIX/lib/libstb.a" "$DEPS/stb/stb.o"
+  c_library stb "$DEPS/stb/stb.c" -I"$dir"
 }
 
 # Dear ImGui with its SDL and OpenGL 3 (WebGL 2 here) back ends.
 build_imgui() {
-  [ -f "$PREFIX/lib/libimgui.a" ] && return
-  local dir f objs=()
-  dir=$(unpack imgui libimgui-dev)
-  echo "web_deps: Dear ImGui from $dir"
-  mkdir -p "$DEPS/imgui" "$PREFIX/lib" "$PREFIX/include/imgui/backends"
-  for f in imgui imgui_draw imgui_tables imgui_widgets imgui_demo backends/imgui_impl_sdl \
-    backends/imgui_impl_opengl3; do
-    em++ -O2 -c "$dir/$f.cpp" -I"$dir" -I"$PREFIX/include" -I"$PREFIX/include/SDL2" \
-      -I"$PREFIX/include/stb" -o "$DEPS/imgui/$(basename "$f").o"
-    objs+=("$DEPS/imgui/$(basename "$f").o")
-  done
-  emar rcs "$PREFIX/lib/libimgui.a" "${objs[@]}"
+  local dir=$1
+  mkdir -p "$PREFIX/include/imgui/backends"
+  c_library imgui "$dir"/{imgui,imgui_draw,imgui_tables,imgui_widgets,imgui_demo}.cpp \
+    "$dir"/backends/imgui_impl_{sdl,opengl3}.cpp -I"$dir" -I"$PREFIX/include" \
+    -I"$PREFIX/include/SDL2" -I"$PREFIX/include/stb"
   cp "$dir"/*.h "$PREFIX/include/imgui/"
   cp "$dir"/backends/imgui_impl_sdl.h "$dir"/backends/imgui_impl_opengl3*.h \
     "$PREFIX/include/imgui/backends/"
+}
+
+# $PREFIX/lib/lib$1.a from the C and C++ sources that follow (among them the compiler's flags),
+# $JOBS files at once.
+c_library() {
+  local name=$1 sources=() flags=() objs=() pids=() f o cc pid
+  shift
+  for f in "$@"; do
+    if [[ $f == -* ]]; then flags+=("$f"); else sources+=("$f"); fi
+  done
+  for f in "${sources[@]}"; do
+    o="$DEPS/$name/$(basename "${f%.*}").o"
+    objs+=("$o")
+    cc=emcc
+    [[ $f == *.cpp ]] && cc=em++
+    # Its own compiles only: SDL2's build may be running beside it.
+    if [ "${#pids[@]}" -ge "$JOBS" ]; then
+      wait "${pids[0]}"
+      pids=("${pids[@]:1}")
+    fi
+    "$cc" -O2 -c "$f" -o "$o" "${flags[@]}" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid"; done
+  emar rcs "$PREFIX/lib/lib$name.a" "${objs[@]}"
+}
+
+# Configures the CMake project in $1 for WebAssembly into $DEPS/$2, with the options that follow.
+cmake_configure() {
+  local dir=$1 name=$2
+  shift 2
+  emcmake cmake -S "$dir" -B "$DEPS/$name" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" "$@" >/dev/null
+}
+
+# Builds library $1 with build_$1 unless $PREFIX/lib/$2 is there, from Debian's source package
+# $3 at the version of binary package $4, and says how long it took.
+build() {
+  local name=$1 lib=$2 dir start=$SECONDS
+  [ -f "$PREFIX/lib/$lib" ] && return
+  dir=$(unpack "$3" "$4")
+  echo "web_deps: $name from $dir"
+  mkdir -p "$DEPS/$name" "$PREFIX/lib" "$PREFIX/include"
+  "build_$name" "$dir"
+  echo "web_deps: $name took $((SECONDS - start)) s"
 }
 
 # The header-only libraries, as Debian installs them, each on its own in one include folder
@@ -174,10 +200,15 @@ if [ ! -f "$EM_CACHE/sysroot_install.stamp" ]; then
   cp -a "$(em-config EMSCRIPTEN_ROOT 2>/dev/null || echo /usr/share/emscripten)/cache/." "$EM_CACHE/"
   rm -f "$EM_CACHE/cache.lock"
 fi
-build_sqlite
-build_bullet
-build_sdl2
-build_stb
-build_imgui
+# SDL2's configure runs a few hundred compiler checks one after another on one core, so the
+# other libraries are built beside it; Dear ImGui's back end needs SDL2's headers.
+[ -f "$PREFIX/lib/libSDL2.a" ] || unpack libsdl2 libsdl2-dev >/dev/null
+build sdl2 libSDL2.a libsdl2 libsdl2-dev &
+sdl2=$!
+build sqlite3 libsqlite3.a sqlite3 libsqlite3-dev
+build bullet libBulletDynamics.a bullet libbullet-dev
+build stb libstb.a libstb libstb-dev
+wait "$sdl2"
+build imgui libimgui.a imgui libimgui-dev
 link_headers
 echo "web_deps: libraries in $PREFIX"
