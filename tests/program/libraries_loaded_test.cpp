@@ -11,11 +11,21 @@
 namespace Quorvel::Testing {
 namespace {
 
-// The program's run with the dynamic loader naming every library it loads.
+// The program's run with the dynamic loader naming every library it loads. Only what is
+// loaded is asked here: under the leak checker, what the window's system libraries keep to the
+// end is not this test's concern.
 ProgramRun RunListingLibraries(const std::vector<std::string>& args) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string kept = asan ? asan : "";
+  ::setenv("ASAN_OPTIONS", (kept + ":detect_leaks=0").c_str(), 1);
   ::setenv("LD_DEBUG", "files", 1);
   ProgramRun run = RunProgram(args);
   ::unsetenv("LD_DEBUG");
+  if (asan) {
+    ::setenv("ASAN_OPTIONS", kept.c_str(), 1);
+  } else {
+    ::unsetenv("ASAN_OPTIONS");
+  }
   return run;
 }
 

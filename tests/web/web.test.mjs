@@ -27,6 +27,10 @@ const DESKTOP = path.resolve(process.env.QUORVEL_DESKTOP || path.join(REPO, 'bui
 // minutes of wall time.
 const MINUTE = 60000;
 const SESSION_TIMEOUT = 20 * MINUTE;
+// The bot's sessions are judged by their trace and log, not their pictures: at one device pixel
+// the software renderer draws a quarter of the pixels, and the game, which steps at most 5
+// times a frame, comes nearer to real time.
+const BOT_PAGE = { deviceScaleFactor: 1 };
 const ERROR_LINE = /\[(error|critical)\]/;
 
 // The game's screen in CSS pixels at the phone viewport (it fills it: 360 x 640 is 9:16).
@@ -275,17 +279,38 @@ function desktopTrace(way, levels, seed) {
   }
 }
 
+// After its session, the page is reloaded: the game must start from the level and coins the
+// session committed, which the browser's store has taken once no sync is running.
+async function assertReloadKeepsTheStore(t, game, { level, coins }) {
+  assert.ok(level > 1 && coins > 0, `the session stored level ${level}, coins ${coins}`);
+  await game.page.waitForFunction(() => window.quorvelPendingSyncs() === 0, null,
+    { timeout: MINUTE, polling: 50 });
+  const since = game.lines.length;
+  await game.page.reload({ waitUntil: 'load' });
+  const next = await game.waitForLine(
+    /autoplay: level (\d+) .*coins banked (\d+) \(total (\d+)\)/,
+    { since, timeout: SESSION_TIMEOUT / 2, failOn: ERROR_LINE,
+      what: 'the level played after the reload' });
+  assert.equal(Number(next[1]), level, `after the reload the game played level ${next[1]}`);
+  assert.equal(Number(next[3]) - Number(next[2]), coins,
+    `after the reload the coin total started at ${Number(next[3]) - Number(next[2])}`);
+  t.diagnostic(`stored before the reload: level ${level}, coins ${coins}; after it: ${next[0]}`);
+}
+
 for (const way of ['fly', 'swim']) {
-  test(`the bot wins two levels the ${way} way from the URL, on the desktop build's road`,
+  const reloads = way === 'fly';
+  test(`the bot wins two levels the ${way} way from the URL, on the desktop build's road` +
+    (reloads ? '; a reload keeps the level and coins committed before it' : ''),
     { timeout: SESSION_TIMEOUT }, async (t) => {
       const seed = 3;
       const game = await GamePage.open(browser, server.origin,
-        `?autoplay=${way}&levels=2&seed=${seed}&trace=1`);
+        `?autoplay=${way}&levels=2&seed=${seed}&trace=1`, BOT_PAGE);
       try {
-        const done = await game.waitForLine(/autoplay: won (\d+) of 2 levels/, {
-          timeout: SESSION_TIMEOUT - MINUTE, failOn: ERROR_LINE,
-          what: `"autoplay: won 2 of 2 levels" (${way})`,
-        });
+        const done = await game.waitForLine(
+          /autoplay: won (\d+) of 2 levels .*stored level (\d+), coins (\d+)/, {
+            timeout: SESSION_TIMEOUT - MINUTE, failOn: ERROR_LINE,
+            what: `"autoplay: won 2 of 2 levels" (${way})`,
+          });
         assert.equal(done[1], '2', `the bot's ${way} session: ${done[0]}`);
         const text = await game.page.evaluate(() => window.quorvelTrace());
         writeFileSync(path.join(OUT_DIR, `trace-${way}.jsonl`), text);
@@ -298,42 +323,16 @@ for (const way of ['fly', 'swim']) {
         const drift = frameDrift(web, native);
         t.diagnostic(`${done[0]}; the road's ${web.length} steps agree with the desktop build's ` +
           `(${drift.differing} of them in another walk frame, by at most ${drift.most})`);
+        if (reloads) {
+          await assertReloadKeepsTheStore(t, game,
+            { level: Number(done[2]), coins: Number(done[3]) });
+        }
         assertClean(game, `the bot's ${way} session`);
       } finally {
         await game.close();
       }
     });
 }
-
-test('a reload keeps the level and coins committed before it', { timeout: SESSION_TIMEOUT },
-  async (t) => {
-    const query = '?autoplay=fly&levels=1&seed=5';
-    const game = await GamePage.open(browser, server.origin, query);
-    try {
-      const first = await game.waitForLine(
-        /autoplay: won 1 of 1 levels .*stored level (\d+), coins (\d+)/,
-        { timeout: SESSION_TIMEOUT / 2, failOn: ERROR_LINE, what: 'the first session\'s end' });
-      const [level, coins] = [Number(first[1]), Number(first[2])];
-      assert.ok(level === 2 && coins > 0, `the first session stored level ${level}, coins ${coins}`);
-      // the browser's store has taken the last commit once no sync is running
-      await game.page.waitForFunction(() => window.quorvelPendingSyncs() === 0, null,
-        { timeout: MINUTE, polling: 50 });
-
-      const since = game.lines.length;
-      await game.page.reload({ waitUntil: 'load' });
-      const next = await game.waitForLine(
-        /autoplay: level (\d+) .*coins banked (\d+) \(total (\d+)\)/,
-        { since, timeout: SESSION_TIMEOUT / 2, failOn: ERROR_LINE,
-          what: 'the level played after the reload' });
-      assert.equal(Number(next[1]), level, `after the reload the game played level ${next[1]}`);
-      assert.equal(Number(next[3]) - Number(next[2]), coins,
-        `after the reload the coin total started at ${Number(next[3]) - Number(next[2])}`);
-      t.diagnostic(`stored before the reload: level ${level}, coins ${coins}; after it: ${next[0]}`);
-      assertClean(game, 'the reload');
-    } finally {
-      await game.close();
-    }
-  });
 
 // A good store of the desktop build's, after one won level: { 'saved_values.db': ..., '.bak': ... }.
 function desktopStore() {

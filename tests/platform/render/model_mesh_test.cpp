@@ -164,7 +164,7 @@ TEST(GameModels, AModelMeshOnABoxColliderFillsTheBox) {
             ++boxed;
             const auto found = store.Load<Model>(model);
             ASSERT_TRUE(found) << file << " names the model " << model;
-            const Bounds& b = MeshFromModel(*found, node)->bounds();
+            const Bounds b = MeshFromModel(*found, node)->bounds();
             for (int axis = 0; axis < 3; ++axis) {
               EXPECT_NEAR(b.center[axis], 0.0f, 1e-4f) << file << ": " << mesh;
               EXPECT_NEAR(b.extents[axis] * 2, (*box)[axis], 1e-4f) << file << ": " << mesh;
