@@ -149,6 +149,7 @@ test('a level played by touch: tap, slides that steer, a hold in the finale, suc
       await game.tap(middle.x, middle.y);
       await game.waitForTrace((m) => m.some((x) => x.code === 102),
         { what: '102 Walk after the tap on the start window' });
+      await screenshot(game, 'walk.png');
 
       // Left alone, the runner walks level 1's middle lane through pickups that pass the judge;
       // where a slide leaves it would depend on how fast the browser draws, so the slides come
@@ -158,27 +159,25 @@ test('a level played by touch: tap, slides that steer, a hold in the finale, suc
       const judged = await game.trace();
       assert.ok(!judged.some((x) => x.code === 106), 'the run failed at the judge (106 Fail)');
 
-      const xNow = async (what) => {
-        const xs = await game.waitForTrace((m) => {
-          const all = runnerXs(m);
-          return all.length > 0 && all;
-        }, { what });
-        return xs[xs.length - 1].x;
-      };
-      const before = await xNow('the runner\'s position in the walk (5 UpdateUIPos)');
-      await game.swipe(middle.x, middle.x + 90, 500);
-      const right = await game.waitForTrace((m) => {
-        const last = runnerXs(m).at(-1);
-        return last && last.x > before + 10 && last.x;
-      }, { what: `the runner moved right of x ${before.toFixed(1)} after a slide to the right` });
-      await screenshot(game, 'walk.png');
-      await game.swipe(middle.x, middle.x - 90, 500);
-      const left = await game.waitForTrace((m) => {
-        const last = runnerXs(m).at(-1);
-        return last && last.x < right - 10 && last.x;
-      }, { what: `the runner moved left of x ${right.toFixed(1)} after a slide to the left` });
-      t.diagnostic(`the runner's screen x: ${before.toFixed(1)}, after the slide to the right ` +
-        `${right.toFixed(1)}, after the slide to the left ${left.toFixed(1)}`);
+      // The walk from the judge to the end of the path is a few hundred steps, and a slow
+      // software renderer runs five of them a drawn frame: both slides go at once, a few moves
+      // each, and the trace is read after them.
+      const from = (await game.trace()).length;
+      await game.swipe(middle.x, middle.x + 90, middle.y, 4);
+      await game.swipe(middle.x, middle.x - 90, middle.y, 4);
+      const moved = await game.waitForTrace((m) => {
+        const xs = runnerXs(m.slice(from));
+        if (xs.length === 0) return false;
+        const start = xs[0].x;
+        let peak = 0;
+        for (let i = 1; i < xs.length; i++) if (xs[i].x > xs[peak].x) peak = i;
+        if (xs[peak].x < start + 10) return false;
+        const back = xs.slice(peak + 1).find((p) => p.x < xs[peak].x - 10);
+        return back && { start, right: xs[peak].x, left: back.x };
+      }, { what: 'the runner moved right after the slide to the right, then left after the ' +
+        'slide to the left (5 UpdateUIPos)' });
+      t.diagnostic(`the runner's screen x: ${moved.start.toFixed(1)}, after the slide to the ` +
+        `right ${moved.right.toFixed(1)}, after the slide to the left ${moved.left.toFixed(1)}`);
 
       // The runner walks on to the end of the path and waits for a press that starts there:
       // press, and lift again when no launch followed, until one does.
