@@ -203,12 +203,19 @@ fi
 # SDL2's configure runs a few hundred compiler checks one after another on one core, so the
 # other libraries are built beside it; Dear ImGui's back end needs SDL2's headers.
 [ -f "$PREFIX/lib/libSDL2.a" ] || unpack libsdl2 libsdl2-dev >/dev/null
+# In a process group of its own (job control on while it starts), so that a failure here, or
+# an interrupt, ends the whole SDL2 build rather than leaving it running on its own.
+set -m
 build sdl2 libSDL2.a libsdl2 libsdl2-dev &
 sdl2=$!
+set +m
+trap 'kill -- -"$sdl2" 2>/dev/null || true' EXIT
+trap 'exit 130' INT TERM
 build sqlite3 libsqlite3.a sqlite3 libsqlite3-dev
 build bullet libBulletDynamics.a bullet libbullet-dev
 build stb libstb.a libstb libstb-dev
 wait "$sdl2"
+trap - EXIT
 build imgui libimgui.a imgui libimgui-dev
 link_headers
 echo "web_deps: libraries in $PREFIX"
