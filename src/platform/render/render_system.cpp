@@ -196,7 +196,10 @@ void RenderSystem::KeepStepPoses(bool keep) {
 void RenderSystem::KeepPoses() {
   if (!keepPoses_) return;
   const std::uint64_t step = engine_.clock().frameCount();
-  for (Renderer* r : renderers_) r->stepPose().Keep(r->transform(), step);
+  for (Renderer* r : renderers_) {
+    r->stepPose().Keep(r->transform(), step);
+    r->KeepJointPose(step);
+  }
   Camera* camera = mainCamera();
   if (!camera) return;
   const Transform& t = camera->transform();
@@ -238,7 +241,8 @@ const std::vector<DrawItem>& RenderSystem::GatherDrawItems() {
     const Mesh* mesh = MeshOf(*r);
     if (!mesh) continue;
     const std::vector<glm::mat4>* joints =
-        r->model_ && mesh->skinned() ? r->PoseJoints(*r->model_, r->modelNode_) : nullptr;
+        r->model_ && mesh->skinned() ? r->PoseJoints(*r->model_, r->modelNode_, alpha, step)
+                                     : nullptr;
     items_.push_back({mesh, r->sharedMaterial().get(),
                       r->stepPose().Blend(r->transform(), step, alpha), joints});
   }

@@ -1,5 +1,6 @@
 // Frames drawn between simulation steps: renderers and the camera are placed part of the way
-// from where the last step began to where it ended, and whatever jumped is drawn where it is.
+// from where the last step began to where it ended, and whatever jumped is drawn where it is;
+// skinned meshes are posed by their clip between the two steps' times.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,6 +8,10 @@
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/anim/animator.h"
+#include "platform/anim/clip_sampling.h"
+#include "platform/assets/asset_store.h"
+#include "platform/assets/model.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
@@ -173,6 +178,74 @@ TEST_F(StepBlendTest, TheCameraIsSeenFromBetweenItsSteps) {
   engine().StepFixed();
   engine().RenderFrame();
   EXPECT_THAT(null.lastView().position, Near(glm::vec3(3, 0, 0))) << "a jumped camera";
+}
+
+TEST_F(StepBlendTest, SkinnedMeshesArePosedBetweenTheirSteps) {
+  RestartWith(Testing::FixturesDir() / "assets");
+  renderer().KeepStepPoses(true);
+  // The fixture arm's one-second "Bend" clip, played over a state of ten steps that a trigger
+  // enters again.
+  auto controller = std::make_shared<AnimatorController>();
+  AnimationClip clip;
+  clip.name = "Bend";
+  clip.length = 10.0f / 60.0f;
+  controller->clips.push_back(clip);
+  controller->states.push_back({"Bend", 0, 1});
+  controller->parameters.push_back({"Again", AnimatorParameterKind::Trigger});
+  controller->transitions.push_back({0, 0, {{0, true}}, {}});
+  GameObject& holder = GameObject::Create("holder");
+  Animator& animator = holder.AddComponent<Animator>();
+  animator.SetController(controller);
+  GameObject& arm = GameObject::Create("arm");
+  arm.transform().SetParent(&holder.transform());
+  auto& skinned = arm.AddComponent<SkinnedMeshRenderer>();
+  skinned.SetSharedMaterial(std::make_shared<Material>("Standard"));
+  struct SetMesh final : FieldVisitor {
+    void Visit(std::string_view field, FieldRef ref) override {
+      if (field == "mesh") *std::get<std::string*>(ref) = "Models/Arm#Skin";
+    }
+  } set;
+  skinned.Fields(set);
+  const std::shared_ptr<Model> model = engine().assets().Load<Model>("Models/Arm");
+  ASSERT_TRUE(model);
+
+  // The tip joint's matrix drawn at `alpha`, and the one the clip gives after `passes`.
+  auto drawn = [&](float alpha) {
+    renderer().SetStepAlpha(alpha);
+    const DrawItem& item = renderer().GatherDrawItems().front();
+    EXPECT_NE(item.joints, nullptr);
+    return item.joints ? item.joints->at(1) : glm::mat4(1.0f);
+  };
+  auto clipAt = [&](float passes) {
+    const ModelAnimation* bend = model->FindAnimation("Bend");
+    std::vector<NodePose> pose;
+    std::vector<glm::mat4> joints;
+    PoseAt(*model, bend, passes * bend->length, pose);
+    JointMatrices(*model, 2, pose, joints);
+    return joints.at(1);
+  };
+  auto near = [](const glm::mat4& a, const glm::mat4& b) {
+    float d = 0;
+    for (int c = 0; c < 4; ++c) d = std::max(d, glm::distance(a[c], b[c]));
+    return d < 1e-4f;
+  };
+  engine().StepFrames(3);
+  const float before = animator.normalizedTime();
+  engine().StepFixed();
+  const float after = animator.normalizedTime();
+  ASSERT_GT(after, before);
+  EXPECT_TRUE(near(drawn(0.0f), clipAt(before)));
+  EXPECT_TRUE(near(drawn(0.5f), clipAt((before + after) / 2)));
+  EXPECT_FALSE(near(drawn(0.5f), clipAt(after))) << "the step's two poses must differ";
+  EXPECT_TRUE(near(drawn(1.0f), clipAt(after)));
+
+  // A state entered again in the step is drawn as the step left it, not back through the clip.
+  engine().StepFrames(2);
+  animator.SetTrigger("Again");
+  const float later = animator.normalizedTime();
+  engine().StepFixed();
+  ASSERT_LT(animator.normalizedTime(), later);
+  EXPECT_TRUE(near(drawn(0.5f), clipAt(animator.normalizedTime())));
 }
 
 }  // namespace
