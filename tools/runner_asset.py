@@ -135,6 +135,14 @@ for i, pos in enumerate(MAOS):
 # part's path below Body; the fork of the swim finale is a prop of the world's model
 # (tools/art/World.py).
 MODEL = "Models/Runner#"
+# Parts of the grown forms that the model skins as well (their heads nod, their tails and
+# legs bend), so they are drawn posed.
+MODEL_SKINNED = {
+    "Head/EyeL", "Head/EyeR", "FlyHead", "FlyHead/EyeL", "FlyHead/EyeR", "FlyHead/Beak",
+    "FlyHead/Crest", "FlyLegL", "FlyLegL/Claw", "FlyLegR", "FlyLegR/Claw", "FlyParts/Crown",
+    "SwimHead", "SwimHead/EyeL", "SwimHead/EyeR", "SwimHead/Mouth", "SwimHead/Crest",
+    "Tail/Shape", "MerTail", "MerTail/Fluke", "Mao6/Shape", "Mao7/Shape",
+}
 
 
 def use_model(objects, prefix="", model=MODEL):
@@ -144,6 +152,8 @@ def use_model(objects, prefix="", model=MODEL):
         for component in obj.get("components", []):
             if component["type"] in ("MeshRenderer", "SkinnedMeshRenderer"):
                 component["mesh"] = here + path
+                if path in MODEL_SKINNED:
+                    component["type"] = "SkinnedMeshRenderer"
         use_model(obj.get("children", []), path + "/", here)
 
 
