@@ -243,8 +243,14 @@ const std::vector<DrawItem>& RenderSystem::GatherDrawItems() {
     const std::vector<glm::mat4>* joints =
         r->model_ && mesh->skinned() ? r->PoseJoints(*r->model_, r->modelNode_, alpha, step)
                                      : nullptr;
-    items_.push_back({mesh, r->sharedMaterial().get(),
-                      r->stepPose().Blend(r->transform(), step, alpha), joints});
+    glm::mat4 model = r->stepPose().Blend(r->transform(), step, alpha);
+    // A skin of one joint moves its whole mesh rigidly (every weight is on that joint): drawn
+    // as a plain mesh placed by it, it is batched as other meshes are and skips skinning.
+    if (joints && mesh->jointCount() == 1 && !joints->empty()) {
+      model = model * joints->front();
+      joints = nullptr;
+    }
+    items_.push_back({mesh, r->sharedMaterial().get(), model, joints});
   }
   return items_;
 }
