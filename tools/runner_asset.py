@@ -39,6 +39,10 @@ FIN = material("Fin", [0.1, 0.45, 0.9, 1])
 FORK = material("Fork", [0.85, 0.85, 0.9, 1])
 
 
+# The fins' and the tail's rest turns: the swim clips swing them around these.
+FIN_L_REST, FIN_R_REST, TAIL_REST = (0, 20, -30), (0, -20, 30), (-90, 0, 0)
+
+
 def part(name, mesh, mat, pos=(0, 0, 0), scale=(1, 1, 1), rot=(0, 0, 0), skinned=False,
          children=(), active=True):
     obj = {"name": name,
@@ -111,9 +115,9 @@ body_parts = [
         part("Mouth", "Sphere", FIN, (0, -0.25, 0.45), (0.3, 0.12, 0.1)),
         part("Crest", "Cube", FIN, (0, 0.55, -0.1), (0.06, 0.35, 0.6))]),
     # Skinned: the model bends them halfway out.
-    grown("FinL", "Cube", FIN, (-0.42, 0.95, -0.05), (0.45, 0.06, 0.3), (0, 20, -30), True),
-    grown("FinR", "Cube", FIN, (0.42, 0.95, -0.05), (0.45, 0.06, 0.3), (0, -20, 30), True),
-    grown("Tail", "Cone", FIN, (0, 0.8, -0.5), (0.5, 0.6, 0.08), (-90, 0, 0)),
+    grown("FinL", "Cube", FIN, (-0.42, 0.95, -0.05), (0.45, 0.06, 0.3), FIN_L_REST, True),
+    grown("FinR", "Cube", FIN, (0.42, 0.95, -0.05), (0.45, 0.06, 0.3), FIN_R_REST, True),
+    grown("Tail", "Cone", FIN, (0, 0.8, -0.5), (0.5, 0.6, 0.08), TAIL_REST),
     part("MerTail", "Capsule", FISH, (0, 0.35, 0), (0.45, 0.4, 0.35),
          children=[part("Fluke", "Cube", FIN, (0, -0.9, 0.2), (1.8, 0.15, 0.8), (20, 0, 0))]),
     part("Dorsal", "Cone", FIN, (0, 1.05, -0.3), (0.08, 0.45, 0.4), (-30, 0, 0)),
@@ -135,6 +139,14 @@ for i, pos in enumerate(MAOS):
 # part's path below Body; the fork of the swim finale is a prop of the world's model
 # (tools/art/World.py).
 MODEL = "Models/Runner#"
+# Parts of the grown forms that the model skins as well (their heads nod, their tails and
+# legs bend), so they are drawn posed.
+MODEL_SKINNED = {
+    "Head/EyeL", "Head/EyeR", "FlyHead", "FlyHead/EyeL", "FlyHead/EyeR", "FlyHead/Beak",
+    "FlyHead/Crest", "FlyLegL", "FlyLegL/Claw", "FlyLegR", "FlyLegR/Claw", "FlyParts/Crown",
+    "SwimHead", "SwimHead/EyeL", "SwimHead/EyeR", "SwimHead/Mouth", "SwimHead/Crest",
+    "Tail/Shape", "MerTail", "MerTail/Fluke", "Mao6/Shape", "Mao7/Shape",
+}
 
 
 def use_model(objects, prefix="", model=MODEL):
@@ -144,6 +156,8 @@ def use_model(objects, prefix="", model=MODEL):
         for component in obj.get("components", []):
             if component["type"] in ("MeshRenderer", "SkinnedMeshRenderer"):
                 component["mesh"] = here + path
+                if path in MODEL_SKINNED:
+                    component["type"] = "SkinnedMeshRenderer"
         use_model(obj.get("children", []), path + "/", here)
 
 
@@ -238,10 +252,11 @@ def pos_curve(path, keys):
     return {"path": path, "property": "position", "keys": keys}
 
 
-def swing(path, amp, length, axis=0):
+def swing(path, amp, length, axis=0, rest=(0, 0, 0)):
+    """A swing about one Euler axis, around the object's own rest turn (the keys replace it)."""
     def v(a):
-        k = [0, 0, 0]
-        k[axis] = a
+        k = list(rest)
+        k[axis] += a
         return k
     return rot_curve(path, [[0, *v(amp)], [length / 2, *v(-amp)], [length, *v(amp)]])
 
@@ -262,13 +277,16 @@ clips = {
         rot_curve("Body/FlyPawL", [[0, 0, 0, -60], [0.3, 0, 0, -20], [0.6, 0, 0, -60]]),
         rot_curve("Body/FlyPawR", [[0, 0, 0, 60], [0.3, 0, 0, 20], [0.6, 0, 0, 60]])]},
     "Swim": {"length": 0.8, "loop": True, "curves": [
-        swing("Body/Tail", 25, 0.8, axis=1), swing("Body/MerTail", 12, 0.8, axis=1),
-        swing("Body/FinL", 20, 0.8, axis=2), swing("Body/FinR", -20, 0.8, axis=2)]},
+        swing("Body/Tail", 25, 0.8, axis=1, rest=TAIL_REST),
+        swing("Body/MerTail", 12, 0.8, axis=1),
+        swing("Body/FinL", 20, 0.8, axis=2, rest=FIN_L_REST),
+        swing("Body/FinR", -20, 0.8, axis=2, rest=FIN_R_REST)]},
     "RunToSwim": {"length": 0.5, "loop": False, "curves": [
         rot_curve("Body", [[0, 0, 0, 0], [0.5, 80, 0, 0]])]},
     "DownSwim": {"length": 0.8, "loop": True, "curves": [
         rot_curve("Body", [[0, 80, 0, 0], [0.4, 80, 10, 0], [0.8, 80, 0, 0]]),
-        swing("Body/Tail", 30, 0.8, axis=1), swing("Body/MerTail", 15, 0.8, axis=1)]},
+        swing("Body/Tail", 30, 0.8, axis=1, rest=TAIL_REST),
+        swing("Body/MerTail", 15, 0.8, axis=1)]},
     "Chazi": {"length": 0.6, "loop": False, "curves": [
         rot_curve("Body", [[0, 80, 0, 0], [0.6, 0, 0, 0]]),
         rot_curve("Body/chazi", [[0, 0, 0, 0], [0.3, -60, 0, 0], [0.6, -90, 0, 0]])],

@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "platform/anim/animator_controller.h"
+#include "platform/assets/asset_store.h"
 #include "platform/kernel/random.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/instantiate.h"
@@ -272,6 +274,41 @@ TEST_F(RealRunnerBodyTest, FullyGrownFormsKeepTheirPartsShapes) {
   LevelBehaviour::Group swim = body->SwimGrow2;
   swim.push_back(body->SwimGrow3);
   EXPECT_EQ(ExpectAuthoredShapes(swim), 3);
+}
+
+TEST_F(RealRunnerBodyTest, SwimClipsSwingThePartsAroundTheirAuthoredTurns) {
+  // A clip's rotation keys replace the part's turn, so they must carry it: a swing of a few
+  // tens of degrees about it, not a jump to another bearing.
+  const auto machine = assets().Load<Platform::AnimatorController>("Runner/RunnerAnimator");
+  ASSERT_NE(machine, nullptr);
+  struct Case {
+    const char* clip;
+    const char* path;
+  };
+  const Case cases[] = {{"Swim", "Body/Tail"},     {"Swim", "Body/FinL"},
+                        {"Swim", "Body/FinR"},     {"Swim", "Body/MerTail"},
+                        {"DownSwim", "Body/Tail"}, {"DownSwim", "Body/MerTail"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.clip) + " " + c.path);
+    const int clip = machine->FindClip(c.clip);
+    ASSERT_GE(clip, 0);
+    const Platform::AnimationClip& keyed = machine->clips[static_cast<std::size_t>(clip)];
+    const Platform::AnimationCurve* curve = nullptr;
+    for (const Platform::AnimationCurve& k : keyed.curves)
+      if (k.path == c.path && k.property == Platform::AnimatedProperty::Rotation) curve = &k;
+    ASSERT_NE(curve, nullptr);
+    // The prefab's own turn, before any clip keyed it.
+    const Platform::Transform* authored =
+        prefab->transform().Find(std::string("Runner/Render/Model/") + c.path);
+    ASSERT_NE(authored, nullptr);
+    const glm::quat rest = authored->localRotation();
+    for (const Platform::Keyframe& key : curve->keys) {
+      const glm::quat at = curve->SampleRotation(key.time);
+      const float degrees =
+          glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(at, rest)))));
+      EXPECT_LT(degrees, 35.0f) << "at " << key.time << " s";
+    }
+  }
 }
 
 }  // namespace

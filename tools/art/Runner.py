@@ -307,4 +307,151 @@ for i in range(8):
         lambda v: (v.x * (1 - 0.6 * max(0.0, v.y) / 0.08), v.y + 0.5 * max(0.0, v.y), v.z))
     m.part(f"Mao{i}/Shape", tuft, TIP, frame=f"Mao{i}")
 
+# --- Skeletons of the grown forms ----------------------------------------------------------
+
+# The model's clips for the animator's states: the one-second clip is played over the state's
+# own clip, so a key at 0.5 falls halfway through the state's pass.
+
+
+def wave(amplitude, lag, keys=8):
+    """A looping swing: `keys` + 1 angles over a clip, `lag` of a pass behind the beat."""
+    return ([i / keys for i in range(keys + 1)],
+            [amplitude * math.sin(2 * math.pi * (i / keys - lag)) for i in range(keys + 1)])
+
+
+def key(clip, parts, joint, times, angles, axis=None):
+    for part in parts:
+        if axis is None:
+            m.clip(clip, part, joint, times, [(a, 0, 0) for a in angles])
+        else:
+            m.clip(clip, part, joint, times, angles, axis=axis)
+
+
+# The heads nod at the neck, and everything on a head nods with it (eyes, beak, crests, the
+# crown and the tufts on top). A nod turns about the body's x: forward and down for positive
+# angles.
+HEADS = {
+    "Head": ((0.0, 1.24, 0.0), ["Head", "Head/EyeL", "Head/EyeR"]),
+    "FlyHead": ((0.0, 1.24, 0.0), ["FlyHead", "FlyHead/EyeL", "FlyHead/EyeR", "FlyHead/Beak",
+                                   "FlyHead/Crest", "FlyParts/Crown", "Mao6/Shape",
+                                   "Mao7/Shape"]),
+    "SwimHead": ((0.0, 1.24, 0.05), ["SwimHead", "SwimHead/EyeL", "SwimHead/EyeR",
+                                     "SwimHead/Mouth", "SwimHead/Crest"]),
+}
+head_pieces = []
+for neck, pieces in HEADS.values():
+    for piece in pieces:
+        if piece not in head_pieces:
+            m.skin(piece, [("Neck", -1, neck)], lambda p: [(0, 1.0)])
+            head_pieces.append(piece)
+NODS = {
+    # A dip at each footfall.
+    "Walk": ((0, 0.25, 0.5, 0.75, 1), [-2, 7, -2, 7, -2]),
+    "Idle": ((0, 0.5, 1), [0, 4, 0]),
+    # Looking ahead along the flight (the body tilts forward), bobbing with the beat.
+    "Fly": ((0, 0.5, 1), [-14, -6, -14]),
+    "Swim": ((0, 0.25, 0.5, 0.75, 1), [0, 5, 0, 5, 0]),
+    # Lying along the water: the face turned up to look where it goes.
+    "RunToSwim": ((0, 1), [0, -40]),
+    "DownSwim": ((0, 0.5, 1), [-40, -32, -40]),
+    "Chazi": ((0, 0.4, 1), [-40, -10, 0]),
+    "Win": ((0, 0.5, 1), [6, -12, 6]),
+    "Spin": ((0, 0.5, 1), [0, -10, 0]),
+    "Defeat": ((0, 0.3, 0.7, 1), [0, 25, 25, 0]),
+}
+for clip in sorted(NODS):
+    key(clip, head_pieces, "Neck", *NODS[clip])
+
+# The bird's legs: a hip and a knee, the claws on the knee.
+FLY_KNEE_Y = 0.3
+for side, name in ((-1, "FlyLegL"), (1, "FlyLegR")):
+    bones = [("Hip", -1, (side * 0.15, 0.58, 0.0)), ("Knee", 0, (side * 0.15, FLY_KNEE_Y, 0.0))]
+    m.skin(name, bones,
+           lambda p: [(0, smoothstep(FLY_KNEE_Y - 0.05, FLY_KNEE_Y + 0.05, p[1])),
+                      (1, 1.0 - smoothstep(FLY_KNEE_Y - 0.05, FLY_KNEE_Y + 0.05, p[1]))])
+    m.skin(f"{name}/Claw", bones, lambda p: [(1, 1.0)])
+FLY_KNEES = {
+    "Walk": ((0, 0.25, 0.5, 0.75, 1), [10, 60, 5, 0, 10], [5, 0, 10, 60, 5]),
+    "Idle": ((0, 0.5, 1), [0, 6, 0], [0, 6, 0]),
+    # Tucked up under the body in flight.
+    "Fly": ((0, 0.5, 1), [70, 80, 70], [70, 80, 70]),
+    "Spin": ((0, 0.5, 1), [0, 55, 0], [0, 55, 0]),
+    "Defeat": ((0, 0.3, 0.7, 1), [0, 35, 35, 0], [0, 35, 35, 0]),
+    "Win": ((0, 0.5, 1), [40, 10, 40], [40, 10, 40]),
+}
+for clip in sorted(FLY_KNEES):
+    times, left, right = FLY_KNEES[clip]
+    for name, angles in (("FlyLegL", left), ("FlyLegR", right)):
+        key(clip, [name, f"{name}/Claw"], "Knee", times, angles)
+
+# The mer-tail: a hip, a knee and an ankle down its length, the fluke on the ankle. Its kick
+# is a wave running down the tail about the body's x, each joint a little behind the one above.
+MER = [("Hip", -1, (0.0, 0.66, 0.02)), ("Knee", 0, (0.0, 0.42, 0.02)),
+       ("Ankle", 1, (0.0, 0.2, 0.02))]
+
+
+def mer_weights(p):
+    upper = smoothstep(0.48, 0.6, p[1])
+    lower = smoothstep(0.26, 0.38, p[1])
+    return [(0, upper), (1, (1.0 - upper) * lower), (2, (1.0 - upper) * (1.0 - lower))]
+
+
+m.skin("MerTail", MER, mer_weights)
+m.skin("MerTail/Fluke", MER, lambda p: [(2, 1.0)])
+# (amplitude of the hip, the knee and the ankle) for the looping clips.
+KICKS = {"Swim": (6, 12, 18), "DownSwim": (8, 16, 24), "Win": (5, 10, 15)}
+for clip in sorted(KICKS):
+    for (joint, _, _), amplitude, lag in zip(MER, KICKS[clip], (0.0, 0.1, 0.2)):
+        key(clip, ["MerTail", "MerTail/Fluke"], joint, *wave(amplitude, lag))
+# The dive arches the tail back; the thrust lashes it once.
+for joint, dive, lash in (("Hip", 12, (0, -10, 8, 0)), ("Knee", 18, (0, -20, 15, 0)),
+                          ("Ankle", 24, (0, -30, 25, 0))):
+    key("RunToSwim", ["MerTail", "MerTail/Fluke"], joint, (0, 1), [0, dive])
+    key("Chazi", ["MerTail", "MerTail/Fluke"], joint, (0, 0.3, 0.6, 1), list(lash))
+
+# The fish tail on the back: a root and a joint halfway out, the outer half flapping across
+# its own flat (about the tail holder's x, the body's x) a little behind the holder's swing.
+TAIL_ROOT = m.frames["Tail"]
+tail_root = tuple(TAIL_ROOT[r][3] for r in range(3))
+tail_mid = (tail_root[0], tail_root[1], tail_root[2] - 0.2)
+m.skin("Tail/Shape", [("Root", -1, tail_root), ("Mid", 0, tail_mid)],
+       lambda p: [(0, 1.0 - smoothstep(0.1, 0.28, tail_root[2] - p[2])),
+                  (1, smoothstep(0.1, 0.28, tail_root[2] - p[2]))])
+for clip, amplitude in (("Swim", 25), ("DownSwim", 30), ("Win", 20)):
+    key(clip, ["Tail/Shape"], "Mid", *wave(amplitude, 0.25), axis=(1.0, 0.0, 0.0))
+
+# The fish-man's fins keep beating through the dive and the swim finale.
+for side, name in ((-1, "FinL"), (1, "FinR")):
+    frame = m.frames[name]
+    axis = tuple(frame[r][2] for r in range(3))
+    length = math.sqrt(sum(c * c for c in axis))
+    axis = tuple(c / length for c in axis)
+    m.clip("DownSwim", f"{name}/Shape", "Mid", (0, 0.25, 0.5, 0.75, 1),
+           [0, -side * 30, 0, side * 30, 0], axis=axis)
+    m.clip("RunToSwim", f"{name}/Shape", "Mid", (0, 1), [0, side * 35], axis=axis)
+    m.clip("Win", f"{name}/Shape", "Mid", (0, 0.5, 1), [0, side * 30, 0], axis=axis)
+
+# The walker's limbs in the new clips: the dive stretches the legs back, the thrust and the win
+# throw the hands up, the win's jump bends the knees at each landing.
+LIMBS = {
+    "RunToSwim": ((0, 1), {"LegL": [0, 20], "LegR": [0, 20], "ArmL": [-15, -150],
+                           "ArmR": [-15, -150]}),
+    "DownSwim": ((0, 0.5, 1), {"LegL": [20, 35, 20], "LegR": [35, 20, 35],
+                               "ArmL": [-150, -120, -150], "ArmR": [-120, -150, -120]}),
+    "Chazi": ((0, 0.4, 1), {"LegL": [20, 10, 0], "LegR": [20, 10, 0], "ArmL": [-150, -90, -30],
+                            "ArmR": [-150, -160, -100]}),
+    "Win": ((0, 0.5, 1), {"LegL": [45, 10, 45], "LegR": [45, 10, 45], "ArmL": [-100, -140, -100],
+                          "ArmR": [-100, -140, -100]}),
+}
+for clip in sorted(LIMBS):
+    times, bends = LIMBS[clip]
+    for part in sorted(bends):
+        path, joint = ((part, "Knee") if part.startswith("Leg") else (f"Arms/{part}", "Elbow"))
+        m.clip(clip, path, joint, times, [(a, 0, 0) for a in bends[part]])
+# The bird's wings beat on through the win, the outer wing trailing.
+for side, name in ((-1, "WingL"), (1, "WingR")):
+    for path in (f"FlyWings/{name}", f"FlyWings/{name}/Tip"):
+        m.clip("Win", path, "Wrist", (0, 0.25, 0.5, 0.75, 1),
+               [(0, 0, -side * a) for a in (0, 35, 0, -35, 0)])
+
 m.finish(_art.out_path("Runner"))

@@ -104,13 +104,28 @@ def mat_inverse(m):
     return [row[4:] for row in a]
 
 
-def trs(transform):
+def trs_parts(transform):
+    """An object's placement as (translation, rotation matrix, scale)."""
     t = transform or {}
     pos = [float(v) for v in t.get("position", (0, 0, 0))]
     rot = [float(v) for v in t.get("rotation", (0, 0, 0))]
     r = mat_quat(rot[3], rot[0], rot[1], rot[2]) if len(rot) == 4 else mat_euler(rot)
     s = [float(v) for v in t.get("scale", (1, 1, 1))]
+    return pos, r, s
+
+
+def trs(transform):
+    pos, r, s = trs_parts(transform)
     return mat_mul(mat_mul(mat_translation(pos), r), mat_scale(s))
+
+
+class Frames(dict):
+    """Matrices of a prefab's objects by path, with each one's chain: the (translation,
+    rotation, scale) of every object from the top one down to it, whose product it is."""
+
+    def __init__(self):
+        super().__init__()
+        self.chains = {}
 
 
 def prefab_frames(prefab, root_path):
@@ -120,16 +135,17 @@ def prefab_frames(prefab, root_path):
     node = doc["root"]
     for name in root_path.split("/")[1:] if "/" in root_path else []:
         node = next(c for c in node.get("children", []) if c["name"] == name)
-    frames = {}
+    frames = Frames()
 
-    def walk(obj, parent, prefix):
+    def walk(obj, parent, chain, prefix):
         for child in obj.get("children", []):
             path = prefix + child["name"]
             m = mat_mul(parent, trs(child.get("transform")))
             frames[path] = m
-            walk(child, m, path + "/")
+            frames.chains[path] = chain + [trs_parts(child.get("transform"))]
+            walk(child, m, frames.chains[path], path + "/")
 
-    walk(node, mat_scale((1.0, 1.0, 1.0)), "")
+    walk(node, mat_scale((1.0, 1.0, 1.0)), [], "")
     return frames
 
 
@@ -421,31 +437,37 @@ def _file_node(name, t=(0.0, 0.0, 0.0), q=(1.0, 0.0, 0.0, 0.0), scale=None):
 
 def _add_skins(doc, write, skins, clips):
     """Joint nodes under each skinned part's node, its skin, and the clips over them. A part's
-    mesh is in its prefab object's space (frame F = T R S of the body's): a chain of two nodes
-    (scale 1/S, then R^-1 and -R^-1 T) takes the joints below them to the body's space, where
-    they are placed and turned."""
+    mesh is in its prefab object's space, F = (T1 R1 S1) ... (Tn Rn Sn) of the body's: a chain
+    of nodes undoing each object's placement from the part up (the scale 1/Sk, then Rk^-1 and
+    -Rk^-1 Tk) takes the joints below them to the body's space, where they are placed and
+    turned. F itself is no single T R S when an object turned under a stretched parent (a
+    fluke below the stretched mer-tail): it shears, but each object's own placement does not."""
     joint_index = {}
     node_of = {n["name"]: i for i, n in enumerate(doc["nodes"])}
     for part in sorted(skins):
-        frame, joints = skins[part]["frame"], skins[part]["joints"]
-        cols = [[frame[r][c] for r in range(3)] for c in range(3)]
-        sizes = [math.sqrt(sum(v * v for v in col)) for col in cols]
-        rot = [[cols[c][r] / sizes[c] for c in range(3)] for r in range(3)]
-        for i in range(3):
-            for j in range(i + 1, 3):
-                if abs(sum(rot[k][i] * rot[k][j] for k in range(3))) > 1e-9:
-                    raise ValueError(f"{part}: its prefab frame shears (a turn under a stretch); "
-                                     "its joints cannot be placed by nodes")
-        q = _quat_of(rot)
-        inv_rot = [[rot[c][r] for c in range(3)] for r in range(3)]
-        t = [frame[r][3] for r in range(3)]
-        back = [-sum(inv_rot[r][k] * t[k] for k in range(3)) for r in range(3)]
+        frame, joints, chain = skins[part]["frame"], skins[part]["joints"], skins[part]["chain"]
+        product = mat_scale((1.0, 1.0, 1.0))
+        for pos, rot, size in chain:
+            product = mat_mul(product, mat_mul(mat_mul(mat_translation(pos), rot), mat_scale(size)))
+        if any(abs(product[r][c] - frame[r][c]) > 1e-9 for r in range(4) for c in range(4)):
+            raise ValueError(f"{part}: its prefab chain does not make its frame")
         holder = node_of[part]
-        first = len(doc["nodes"])
-        doc["nodes"].append(_file_node(part + ":Unscale", scale=[1.0 / v for v in sizes]))
-        doc["nodes"].append(_file_node(part + ":Unplace", back, (q[0], -q[1], -q[2], -q[3])))
-        doc["nodes"][holder].setdefault("children", []).append(first)
-        doc["nodes"][first]["children"] = [first + 1]
+        up = holder
+        for level, (pos, rot, size) in enumerate(reversed(chain)):
+            steps = []
+            if any(v != 1.0 for v in size):
+                steps.append(_file_node(f"{part}:Unscale{level}", scale=[1.0 / v for v in size]))
+            inv_rot = [[rot[c][r] for c in range(3)] for r in range(3)]
+            back = [-sum(inv_rot[r][k] * pos[k] for k in range(3)) for r in range(3)]
+            q = _quat_of(rot)
+            if any(v != 0.0 for v in pos) or abs(q[0]) < 1.0:
+                steps.append(_file_node(f"{part}:Unplace{level}", back,
+                                        (q[0], -q[1], -q[2], -q[3])))
+            for node in steps:
+                doc["nodes"].append(node)
+                doc["nodes"][up].setdefault("children", []).append(len(doc["nodes"]) - 1)
+                up = len(doc["nodes"]) - 1
+        body = up
         # Where each joint sits in the mesh's space at rest, for its inverse bind matrix.
         to_body = mat_inverse(frame)
         binds, indices = [], []
@@ -454,7 +476,7 @@ def _add_skins(doc, write, skins, clips):
             offset = tuple(head[c] - parent_head[c] for c in range(3))
             index = len(doc["nodes"])
             doc["nodes"].append(_file_node(f"{part}:{name}", offset))
-            up = first + 1 if parent < 0 else indices[parent]
+            up = body if parent < 0 else indices[parent]
             doc["nodes"][up].setdefault("children", []).append(index)
             indices.append(index)
             joint_index[(part, name)] = index
@@ -605,7 +627,7 @@ class Model:
         if path not in self.frames:
             raise KeyError(f"no object '{path}' in the prefab")
         self.skins[self.prefix + path] = {"frame": self.frames[path], "joints": joints,
-                                          "weigh": weigh}
+                                          "weigh": weigh, "chain": self.frames.chains[path]}
 
     def clip(self, name, part, joint, times, angles, axis=None):
         """Keys of clip `name`: the joint's turn from rest at each time, blended linearly: Euler

@@ -12,7 +12,9 @@
 // that code can find skinned parts apart from plain meshes. When its mesh is a model's skinned
 // mesh it is also posed: by the clip of the model named as the current state of the nearest
 // Animator on its object or above, at that state's share of its clip (a walk cycle of the model
-// takes as long as the state's clip, whatever the model's clip lasts).
+// takes as long as the state's clip, whatever the model's clip lasts). A frame drawn between two
+// steps samples the clip between the two steps' times, as transforms are blended, so a clip
+// stepped at 60 Hz and drawn at another rate moves smoothly.
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -30,6 +32,8 @@
 
 namespace Quorvel::Platform {
 
+class Animator;
+class AnimatorController;
 class Mesh;
 class Model;
 
@@ -68,8 +72,15 @@ class Renderer : public Component {
   virtual bool makesOwnMesh() const { return false; }
   virtual const Mesh* OwnMesh() { return nullptr; }
   // The joint matrices this frame poses a skinned mesh of `model`'s node `node` with; nullptr:
-  // its rest pose. Asked only by frames that draw pixels.
-  virtual const std::vector<glm::mat4>* PoseJoints(const Model&, int) { return nullptr; }
+  // its rest pose. `alpha` is how far the frame is drawn from the start of step `step` to where
+  // it ended, as for the renderer's transform. Asked only by frames that draw pixels.
+  virtual const std::vector<glm::mat4>* PoseJoints(const Model&, int, float /*alpha*/,
+                                                   std::uint64_t /*step*/) {
+    return nullptr;
+  }
+  // At the start of step `step`, while step poses are kept: whatever a posed renderer needs to
+  // draw between this step's start and its end.
+  virtual void KeepJointPose(std::uint64_t /*step*/) {}
 
   void Fields(FieldVisitor& v) override;
 
@@ -112,11 +123,21 @@ class SkinnedMeshRenderer final : public Renderer {
   QUORVEL_COMPONENT(SkinnedMeshRenderer)
 
  public:
-  const std::vector<glm::mat4>* PoseJoints(const Model& model, int node) override;
+  const std::vector<glm::mat4>* PoseJoints(const Model& model, int node, float alpha,
+                                           std::uint64_t step) override;
+  void KeepJointPose(std::uint64_t step) override;
 
  private:
+  // The nearest Animator on this object or above, or nullptr.
+  const Animator* FindAnimator();
+
   std::vector<NodePose> pose_;
   std::vector<glm::mat4> joints_;
+  // The animator's state and passes of its clip when step keptStep_ began.
+  std::uint64_t keptStep_ = UINT64_MAX;
+  const AnimatorController* keptController_ = nullptr;
+  int keptState_ = -1;
+  float keptPasses_ = 0;
 };
 
 }  // namespace Quorvel::Platform

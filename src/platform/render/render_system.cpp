@@ -196,7 +196,10 @@ void RenderSystem::KeepStepPoses(bool keep) {
 void RenderSystem::KeepPoses() {
   if (!keepPoses_) return;
   const std::uint64_t step = engine_.clock().frameCount();
-  for (Renderer* r : renderers_) r->stepPose().Keep(r->transform(), step);
+  for (Renderer* r : renderers_) {
+    r->stepPose().Keep(r->transform(), step);
+    r->KeepJointPose(step);
+  }
   Camera* camera = mainCamera();
   if (!camera) return;
   const Transform& t = camera->transform();
@@ -238,9 +241,16 @@ const std::vector<DrawItem>& RenderSystem::GatherDrawItems() {
     const Mesh* mesh = MeshOf(*r);
     if (!mesh) continue;
     const std::vector<glm::mat4>* joints =
-        r->model_ && mesh->skinned() ? r->PoseJoints(*r->model_, r->modelNode_) : nullptr;
-    items_.push_back({mesh, r->sharedMaterial().get(),
-                      r->stepPose().Blend(r->transform(), step, alpha), joints});
+        r->model_ && mesh->skinned() ? r->PoseJoints(*r->model_, r->modelNode_, alpha, step)
+                                     : nullptr;
+    glm::mat4 model = r->stepPose().Blend(r->transform(), step, alpha);
+    // A skin of one joint moves its whole mesh rigidly (every weight is on that joint): drawn
+    // as a plain mesh placed by it, it is batched as other meshes are and skips skinning.
+    if (joints && mesh->jointCount() == 1 && !joints->empty()) {
+      model = model * joints->front();
+      joints = nullptr;
+    }
+    items_.push_back({mesh, r->sharedMaterial().get(), model, joints});
   }
   return items_;
 }

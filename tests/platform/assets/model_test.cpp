@@ -295,5 +295,148 @@ TEST(RunnerModel, LimbsWingsAndFinsBendAtTheirMiddleJointsInTheirClips) {
   }
 }
 
+// The grown forms' skinned parts in the body's space: a part's skin hangs its joints below
+// nodes that undo the part's prefab frame, so that frame is the inverse of where they hang.
+class PosedRunner {
+ public:
+  PosedRunner() : model_(Model::Load(AssetsDir() / "Models" / "Runner.glb", "Models/Runner.glb")) {}
+  const Model& model() const { return *model_; }
+
+  // Vertices of `part` in the body's space at rest and as `clip` at `time` poses them.
+  void Pose(const std::string& part, const char* clip, float time, std::vector<glm::vec3>& rest,
+            std::vector<glm::vec3>& posed) {
+    const Platform::ModelNode* node = model_->FindNode(part);
+    ASSERT_TRUE(node && node->skin >= 0) << part << " has no skin";
+    const int index = static_cast<int>(node - model_->nodes().data());
+    const Platform::ModelMesh& mesh = model_->MeshOfNode(part);
+    ASSERT_TRUE(mesh.skinned());
+    const Platform::ModelAnimation* animation = model_->FindAnimation(clip);
+    ASSERT_TRUE(animation) << clip;
+    std::vector<Platform::NodePose> pose;
+    Platform::PoseAt(*model_, nullptr, 0, pose);
+    const int hang = model_
+                         ->nodes()[static_cast<std::size_t>(
+                             model_->skins()[static_cast<std::size_t>(node->skin)].joints.front())]
+                         .parent;
+    const glm::mat4 frame = glm::inverse(Global(pose, hang)) * Global(pose, index);
+    Platform::PoseAt(*model_, animation, time, pose);
+    std::vector<glm::mat4> joints;
+    Platform::JointMatrices(*model_, index, pose, joints);
+    rest.clear();
+    posed.clear();
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
+      const glm::vec4 p(mesh.vertices[v].position, 1.0f);
+      glm::vec4 moved(0.0f);
+      for (int k = 0; k < 4; ++k) moved += mesh.weights[v][k] * (joints[mesh.joints[v][k]] * p);
+      rest.push_back(glm::vec3(frame * p));
+      posed.push_back(glm::vec3(frame * moved));
+    }
+  }
+
+ private:
+  glm::mat4 Global(const std::vector<Platform::NodePose>& pose, int i) const {
+    glm::mat4 m(1.0f);
+    for (int at = i; at >= 0; at = model_->nodes()[static_cast<std::size_t>(at)].parent)
+      m = pose[static_cast<std::size_t>(at)].Matrix() * m;
+    return m;
+  }
+  std::shared_ptr<Model> model_;
+};
+
+TEST(RunnerModel, GrownFormsBendAtTheirJointsInEveryClipOfTheirStates) {
+  PosedRunner runner;
+  for (const char* clip : {"RunToSwim", "DownSwim", "Chazi", "Win"})
+    EXPECT_TRUE(runner.model().FindAnimation(clip)) << clip;
+  struct Case {
+    const char* part;
+    const char* clip;
+    float time;
+    glm::vec3 outer;  // the way to the part's far end, in the body's space
+    glm::vec3 along;  // the way its far end must move
+    float metres;     // at least this far
+  };
+  // The mer-tail's kick is a wave about the body's x, its lowest end swinging back when the
+  // wave's crest reaches it; the fish tail's outer half flaps up across its flat; the bird's
+  // shin swings back at the knee; heads nod forward at each footfall.
+  const std::vector<Case> cases = {
+      {"MerTail", "Swim", 0.375f, {0, -1, 0}, {0, 0, -1}, 0.08f},
+      {"MerTail", "DownSwim", 0.375f, {0, -1, 0}, {0, 0, -1}, 0.1f},
+      {"MerTail", "RunToSwim", 1.0f, {0, -1, 0}, {0, 0, -1}, 0.15f},
+      {"Tail/Shape", "Swim", 0.5f, {0, 0, -1}, {0, 1, 0}, 0.05f},
+      {"FlyLegL", "Walk", 0.25f, {0, -1, 0}, {0, 0, -1}, 0.1f},
+      {"FlyLegR", "Fly", 0.5f, {0, -1, 0}, {0, 0, -1}, 0.15f},
+      {"FlyHead", "Walk", 0.25f, {0, 1, 0}, {0, 0, 1}, 0.03f},
+      {"Head", "Walk", 0.25f, {0, 1, 0}, {0, 0, 1}, 0.03f},
+      {"SwimHead", "DownSwim", 0.0f, {0, 1, 0}, {0, 0, -1}, 0.1f},
+      {"LegL", "Win", 0.0f, {0, -1, 0}, {0, 0, -1}, 0.1f},
+      {"Arms/ArmR", "Chazi", 0.0f, {0, -1, 0}, {0, 0, 1}, 0.1f},
+  };
+  std::vector<glm::vec3> rest, posed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.part) + " in " + c.clip);
+    runner.Pose(c.part, c.clip, c.time, rest, posed);
+    if (HasFatalFailure()) continue;
+    std::size_t far = 0, near = 0;
+    for (std::size_t v = 0; v < rest.size(); ++v) {
+      if (glm::dot(rest[v], c.outer) > glm::dot(rest[far], c.outer)) far = v;
+      if (glm::dot(rest[v], c.outer) < glm::dot(rest[near], c.outer)) near = v;
+    }
+    EXPECT_GT(glm::dot(posed[far] - rest[far], c.along), c.metres);
+    if (std::string(c.part) != "MerTail" && std::string(c.part).find("Head") == std::string::npos)
+      EXPECT_LT(glm::distance(posed[near], rest[near]), 1e-3f) << "the root end stays";
+  }
+}
+
+TEST(RunnerModel, WhatHangsOnABendingPartMovesWithIt) {
+  PosedRunner runner;
+  struct Case {
+    const char* piece;
+    const char* host;
+    const char* clip;
+    float time;
+  };
+  // Eyes, beaks, crests and the crown nod with their heads; the fluke kicks with the tail's
+  // end; the claws step with the shins.
+  const std::vector<Case> cases = {
+      {"Head/EyeL", "Head", "Walk", 0.25f},
+      {"FlyHead/Beak", "FlyHead", "Walk", 0.25f},
+      {"FlyHead/Crest", "FlyHead", "Fly", 0.5f},
+      {"FlyParts/Crown", "FlyHead", "Walk", 0.25f},
+      {"SwimHead/Mouth", "SwimHead", "DownSwim", 0.5f},
+      {"MerTail/Fluke", "MerTail", "Swim", 0.375f},
+      {"MerTail/Fluke", "MerTail", "Chazi", 0.3f},
+      {"FlyLegL/Claw", "FlyLegL", "Walk", 0.25f},
+  };
+  std::vector<glm::vec3> pieceRest, piecePosed, hostRest, hostPosed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.piece) + " on " + c.host + " in " + c.clip);
+    runner.Pose(c.piece, c.clip, c.time, pieceRest, piecePosed);
+    runner.Pose(c.host, c.clip, c.time, hostRest, hostPosed);
+    if (HasFatalFailure()) continue;
+    // The piece moves rigidly: the turn and shift that take three of its vertices where they
+    // go, applied to the host's vertex nearest the piece, must take it where the host goes.
+    std::size_t h = 0;
+    float best = INFINITY;
+    for (std::size_t v = 0; v < hostRest.size(); ++v)
+      for (std::size_t p = 0; p < pieceRest.size(); p += 7)
+        if (const float d = glm::distance(hostRest[v], pieceRest[p]); d < best) {
+          best = d;
+          h = v;
+        }
+    auto frameOf = [](const std::vector<glm::vec3>& ps, std::size_t a, std::size_t b,
+                      std::size_t c) {
+      const glm::vec3 x = glm::normalize(ps[b] - ps[a]);
+      const glm::vec3 z = glm::normalize(glm::cross(x, ps[c] - ps[a]));
+      return glm::mat4(glm::vec4(x, 0), glm::vec4(glm::cross(z, x), 0), glm::vec4(z, 0),
+                       glm::vec4(ps[a], 1));
+    };
+    const std::size_t n = pieceRest.size();
+    const glm::mat4 motion = frameOf(piecePosed, 0, n / 3, 2 * n / 3) *
+                             glm::inverse(frameOf(pieceRest, 0, n / 3, 2 * n / 3));
+    EXPECT_GT(glm::distance(hostPosed[h], hostRest[h]), 0.01f) << "the host moves there";
+    EXPECT_LT(glm::distance(glm::vec3(motion * glm::vec4(hostRest[h], 1)), hostPosed[h]), 2e-3f);
+  }
+}
+
 }  // namespace
 }  // namespace Quorvel::Testing

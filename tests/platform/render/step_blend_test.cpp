@@ -1,18 +1,26 @@
 // Frames drawn between simulation steps: renderers and the camera are placed part of the way
-// from where the last step began to where it ended, and whatever jumped is drawn where it is.
+// from where the last step began to where it ended, and whatever jumped is drawn where it is;
+// skinned meshes are posed by their clip between the two steps' times.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/anim/animator.h"
+#include "platform/anim/clip_sampling.h"
+#include "platform/assets/asset_store.h"
+#include "platform/assets/model.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "support/skinned_glb.h"
 #include "support/test_engine.h"
 
 namespace Quorvel::Platform {
@@ -45,6 +53,35 @@ class StepBlendTest : public Testing::EngineTest {
     auto& r = object.AddComponent<MeshRenderer>();
     r.SetSharedMaterial(std::make_shared<Material>("Standard"));  // one each: tells items apart
     return r;
+  }
+  // A skinned renderer drawing `mesh` below an Animator running `controller`.
+  Animator& AddSkinned(const std::string& mesh, std::shared_ptr<AnimatorController> controller) {
+    GameObject& holder = GameObject::Create("holder");
+    Animator& animator = holder.AddComponent<Animator>();
+    animator.SetController(std::move(controller));
+    GameObject& part = GameObject::Create("part");
+    part.transform().SetParent(&holder.transform());
+    auto& skinned = part.AddComponent<SkinnedMeshRenderer>();
+    skinned.SetSharedMaterial(std::make_shared<Material>("Standard"));
+    struct SetMesh final : FieldVisitor {
+      std::string mesh;
+      void Visit(std::string_view field, FieldRef ref) override {
+        if (field == "mesh") *std::get<std::string*>(ref) = mesh;
+      }
+    } set;
+    set.mesh = mesh;
+    skinned.Fields(set);
+    return animator;
+  }
+  // A state "Bend" that plays the fixture arm's one-second clip of that name over ten steps.
+  static std::shared_ptr<AnimatorController> BendOverTenSteps() {
+    auto controller = std::make_shared<AnimatorController>();
+    AnimationClip clip;
+    clip.name = "Bend";
+    clip.length = 10.0f / 60.0f;
+    controller->clips.push_back(clip);
+    controller->states.push_back({"Bend", 0, 1});
+    return controller;
   }
   // Where `r` is drawn at `alpha` (a NaN position when it is not drawn).
   glm::vec3 Drawn(const Renderer& r, float alpha) {
@@ -173,6 +210,92 @@ TEST_F(StepBlendTest, TheCameraIsSeenFromBetweenItsSteps) {
   engine().StepFixed();
   engine().RenderFrame();
   EXPECT_THAT(null.lastView().position, Near(glm::vec3(3, 0, 0))) << "a jumped camera";
+}
+
+TEST_F(StepBlendTest, SkinnedMeshesArePosedBetweenTheirSteps) {
+  RestartWith(Testing::FixturesDir() / "assets");
+  renderer().KeepStepPoses(true);
+  // The fixture arm's clip over ten steps, in a state that a trigger enters again.
+  auto controller = BendOverTenSteps();
+  controller->parameters.push_back({"Again", AnimatorParameterKind::Trigger});
+  controller->transitions.push_back({0, 0, {{0, true}}, {}});
+  Animator& animator = AddSkinned("Models/Arm#Skin", controller);
+  const std::shared_ptr<Model> model = engine().assets().Load<Model>("Models/Arm");
+  ASSERT_TRUE(model);
+
+  // The tip joint's matrix drawn at `alpha`, and the one the clip gives after `passes`.
+  auto drawn = [&](float alpha) {
+    renderer().SetStepAlpha(alpha);
+    const DrawItem& item = renderer().GatherDrawItems().front();
+    EXPECT_NE(item.joints, nullptr);
+    return item.joints ? item.joints->at(1) : glm::mat4(1.0f);
+  };
+  auto clipAt = [&](float passes) {
+    const ModelAnimation* bend = model->FindAnimation("Bend");
+    std::vector<NodePose> pose;
+    std::vector<glm::mat4> joints;
+    PoseAt(*model, bend, passes * bend->length, pose);
+    JointMatrices(*model, 2, pose, joints);
+    return joints.at(1);
+  };
+  auto near = [](const glm::mat4& a, const glm::mat4& b) {
+    float d = 0;
+    for (int c = 0; c < 4; ++c) d = std::max(d, glm::distance(a[c], b[c]));
+    return d < 1e-4f;
+  };
+  engine().StepFrames(3);
+  const float before = animator.normalizedTime();
+  engine().StepFixed();
+  const float after = animator.normalizedTime();
+  ASSERT_GT(after, before);
+  EXPECT_TRUE(near(drawn(0.0f), clipAt(before)));
+  EXPECT_TRUE(near(drawn(0.5f), clipAt((before + after) / 2)));
+  EXPECT_FALSE(near(drawn(0.5f), clipAt(after))) << "the step's two poses must differ";
+  EXPECT_TRUE(near(drawn(1.0f), clipAt(after)));
+
+  // A state entered again in the step is drawn as the step left it, not back through the clip.
+  engine().StepFrames(2);
+  animator.SetTrigger("Again");
+  const float later = animator.normalizedTime();
+  engine().StepFixed();
+  ASSERT_LT(animator.normalizedTime(), later);
+  EXPECT_TRUE(near(drawn(0.5f), clipAt(animator.normalizedTime())));
+}
+
+TEST_F(StepBlendTest, AOneJointSkinIsDrawnAsAPlainMeshPlacedByItsJoint) {
+  // The fixture arm with its skin cut down to the tip joint, which the clip turns.
+  Testing::GlbParts parts = Testing::SkinnedArmParts();
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = parts.json.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    parts.json.replace(at, from.size(), to);
+  };
+  replace("\"joints\":[0,1]", "\"joints\":[1]");
+  replace("{\"bufferView\":4,\"componentType\":5126,\"count\":2",
+          "{\"bufferView\":4,\"componentType\":5126,\"count\":1");
+  parts.bin[80] = 0;  // the top corner's joint: the only one
+  Testing::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "Models");
+  const std::vector<unsigned char> bytes = Testing::GlbBytes(parts);
+  std::ofstream(dir.path() / "Models" / "Tip.glb", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  RestartWith(dir.path());
+  renderer().KeepStepPoses(true);
+  const Animator& animator = AddSkinned("Models/Tip#Skin", BendOverTenSteps());
+  const std::shared_ptr<Model> model = engine().assets().Load<Model>("Models/Tip");
+  ASSERT_TRUE(model);
+  engine().StepFrames(4);
+  renderer().SetStepAlpha(1.0f);
+  const DrawItem item = renderer().GatherDrawItems().front();
+  std::vector<NodePose> pose;
+  std::vector<glm::mat4> joints;
+  const ModelAnimation* bend = model->FindAnimation("Bend");
+  PoseAt(*model, bend, animator.normalizedTime() * bend->length, pose);
+  JointMatrices(*model, 2, pose, joints);
+  EXPECT_EQ(item.joints, nullptr) << "drawn without skinning";
+  for (int c = 0; c < 4; ++c)
+    EXPECT_THAT(glm::vec3(item.model[c]), Near(glm::vec3(joints.at(0)[c]))) << c;
 }
 
 }  // namespace

@@ -483,12 +483,14 @@ constexpr std::string_view kShadowDepthPlace = R"(void main() {
 
 // Skinned meshes: each vertex first moved by the blend of up to four of the mesh's joint
 // matrices (uJoints, in the mesh's own space), then placed as any mesh is. These make the
-// skinned twins of the mesh vertex shader and of the shadow depth pass.
-constexpr std::string_view kSkinning = R"(
+// skinned twins of the mesh vertex shader and of the shadow depth pass; the joint array's size
+// is written in from kMaxSkinJoints (SkinnedVertexShader).
+constexpr std::string_view kSkinInputs = R"(
 layout(location = 7) in vec4 aJoints;
 layout(location = 8) in vec4 aWeights;
-uniform mat4 uJoints[32];
-mat4 SkinMatrix() {
+)";
+
+constexpr std::string_view kSkinMatrix = R"(mat4 SkinMatrix() {
   return aWeights.x * uJoints[int(aJoints.x + 0.5)] +
          aWeights.y * uJoints[int(aJoints.y + 0.5)] +
          aWeights.z * uJoints[int(aJoints.z + 0.5)] +
@@ -632,9 +634,12 @@ const std::vector<ShaderSource>& BuiltinShaders() {
 }
 
 std::string_view SkinnedVertexShader(std::string_view vertex) {
-  static const std::string mesh = Glsl({kSkinning, kMeshVertexInputs, kSkinnedMeshVertexPlace});
+  static const std::string skinning = std::string(kSkinInputs) + "uniform mat4 uJoints[" +
+                                      std::to_string(kMaxSkinJoints) + "];\n" +
+                                      std::string(kSkinMatrix);
+  static const std::string mesh = Glsl({skinning, kMeshVertexInputs, kSkinnedMeshVertexPlace});
   static const std::string shadowDepth =
-      Glsl({kSkinning, kShadowDepthInputs, kSkinnedShadowDepthPlace});
+      Glsl({skinning, kShadowDepthInputs, kSkinnedShadowDepthPlace});
   if (vertex == MeshVertexShader()) return mesh;
   if (vertex == ShadowDepthVertexShader()) return shadowDepth;
   return {};

@@ -50,7 +50,7 @@ const ShaderSource* FindBuiltinShader(std::string_view name);
 const ShaderSource& BackEndShader(std::string_view name);
 
 // Skinned meshes read their joints and weights at locations 7 and 8 and move by at most this
-// many joint matrices (uniform "uJoints").
+// many joint matrices (uniform "uJoints", whose size the shader text takes from here).
 constexpr int kMaxSkinJoints = 32;
 // The skinned twin of a shader's vertex text (the mesh vertex shader's, the shadow depth
 // pass's); empty for one that has none, whose meshes are drawn in their rest pose.
