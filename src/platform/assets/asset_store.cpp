@@ -70,9 +70,10 @@ AssetStore::AssetStore(fs::path root) : root_(std::move(root)) {
 AssetStore::~AssetStore() = default;
 
 std::string AssetStore::DisplayName(const fs::path& file) const {
-  std::error_code ec;
-  fs::path rel = fs::relative(file, canonicalRoot_, ec);
-  if (ec || rel.empty()) rel = file.filename();
+  // Lexically: the files named are Resolve's, canonical already, and fs::relative would
+  // canonicalise both paths again (a stat and a readlink for every component) on every load.
+  fs::path rel = file.lexically_relative(canonicalRoot_);
+  if (rel.empty()) rel = file.filename();
   return (canonicalRoot_.filename() / rel).generic_string();
 }
 
