@@ -10,6 +10,7 @@
 #include "platform/assets/model.h"
 #include "platform/assets/scene_builder.h"
 #include "platform/assets/texture.h"
+#include "platform/scene/object_slots.h"
 
 namespace Quorvel::Platform {
 namespace fs = std::filesystem;
@@ -182,6 +183,7 @@ GameObject* AssetStore::LoadPrefab(std::string_view assetPath) {
     ~Pop() { list.pop_back(); }
   } pop{loadingPrefabs_};
 
+  FreshObjectSlots fresh;  // read mid-play or at the start, the scene's ids are the same
   BuildGuard guard(templates_);
   SceneBuilder builder(*this, templates_, name);
   GameObject& built = builder.Build(*root, "/root");
