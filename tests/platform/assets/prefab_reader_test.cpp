@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "field_probe.h"
 #include "platform/assets/asset_store.h"
@@ -156,6 +157,29 @@ TEST_F(PrefabReaderTest, APngIsDecodedWhenItsPixelsAreFirstAskedFor) {
   } catch (const AssetError& e) {
     EXPECT_THAT(e.what(), ::testing::HasSubstr("Textures/Cut.png: not a readable PNG"));
   }
+}
+
+// A template read in play leaves the slots the scene freed to the scene: its next objects get
+// the ids they would have had with the template read at the start (contact events go in id
+// order, so a level read when first played must not reorder them).
+TEST_F(PrefabReaderTest, ATemplateReadInPlayLeavesTheScenesFreedIdsToTheScene) {
+  auto indices = [](const GameObject& root) {
+    std::set<std::uint32_t> out;
+    for (const Component* c : root.GetComponentsInChildren<Component>(true)) {
+      out.insert(c->id().index);
+      out.insert(c->gameObject().id().index);
+    }
+    return out;
+  };
+  GameObject& gone = scene().CreateObject("gone");
+  const std::set<std::uint32_t> freed = indices(gone);
+  scene().DestroyImmediate(gone);
+
+  GameObject* gate = assets().LoadPrefab("Prefabs/Gate");
+  ASSERT_NE(gate, nullptr);
+  for (const std::uint32_t index : indices(*gate))
+    EXPECT_FALSE(freed.contains(index)) << "the template took the scene's freed slot " << index;
+  EXPECT_EQ(indices(scene().CreateObject("next")), freed);
 }
 
 // Nesting in a file is bounded by the reader, never by the stack.
