@@ -14,6 +14,7 @@
 #include "core/invalid_cast.h"
 #include "core/text_breath.h"
 #include "core/text_form.h"
+#include "platform/assets/asset_error.h"
 #include "platform/assets/asset_store.h"
 #include "platform/kernel/engine.h"
 #include "platform/log/log.h"
@@ -110,8 +111,16 @@ class Extend {
   static auto Load(std::string_view path) {
     Platform::AssetStore& store = Platform::Engine::Current().assets();
     if constexpr (std::is_same_v<T, Platform::GameObject>) {
-      if (store.Exists(path) && !store.IsPrefab(path)) throw NotA<T>(path);
-      return store.LoadPrefab(path);
+      // Read once: whether it was another kind of asset is asked only when it was no prefab.
+      Platform::GameObject* prefab = nullptr;
+      try {
+        prefab = store.LoadPrefab(path);
+      } catch (const Platform::AssetError&) {
+        if (!store.IsPrefab(path)) throw NotA<T>(path);
+        throw;
+      }
+      if (!prefab && store.Exists(path)) throw NotA<T>(path);
+      return prefab;
     } else {
       std::shared_ptr<Platform::Asset> asset = store.LoadAsset(path);
       if (!asset) return std::shared_ptr<T>();

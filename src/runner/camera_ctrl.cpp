@@ -59,15 +59,17 @@ void CameraCtrl::OnCreate() {
 }
 
 void CameraCtrl::OnStart() {
-  // Room to frame the longest swim row of any level (eight corners a board, eight points for
-  // the runner), so the finale's shot never grows the list in play.
-  std::size_t boards = 0;
   if (const auto* levels = Manager::LevelManager::LiveInstance())
-    for (const auto& level : levels->Levels)
-      if (const GameObject* l = level.get())
-        if (const Transform* row = l->transform().Find("SwimGO/SwimMul"))
-          boards = std::max(boards, static_cast<std::size_t>(row->childCount()));
-  framed_.reserve(8 * boards);
+    ReserveFraming(*levels, levels->curLevel());
+}
+
+void CameraCtrl::ReserveFraming(const Manager::LevelManager& levels, int level) {
+  // Room to frame the level's whole swim row (eight corners a board, eight points for the
+  // runner), so the finale's shot never grows the list in play.
+  if (const GameObject* l = levels.TemplateOf(level))
+    if (const Transform* row = l->transform().Find("SwimGO/SwimMul"))
+      framed_.reserve(
+          std::max(framed_.capacity(), 8 * static_cast<std::size_t>(row->childCount())));
 }
 
 void CameraCtrl::Move(const Transform& point) {
@@ -88,6 +90,12 @@ void CameraCtrl::EndWait(const Msg& msg) {
 
 void CameraCtrl::ClosePostProcessing(const Msg&) {
   if (GameObject* look = PostProcessing.get()) look->SetActive(false);
+  // The level about to be laid out, while the lay-out allocates anyway: this one or the next,
+  // whether or not the level manager has counted on already.
+  if (const auto* levels = Manager::LevelManager::LiveInstance()) {
+    ReserveFraming(*levels, levels->curLevel());
+    ReserveFraming(*levels, Manager::LevelManager::NextLevel(levels->curLevel()));
+  }
   Transform* parent = transform().parent();
   transform().SetParent(parent ? parent->parent() : nullptr, true);
   glm::vec3 local = transform().localPosition();

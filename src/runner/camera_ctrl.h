@@ -13,6 +13,10 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/game_object.h"
 
+namespace Quorvel::Manager {
+class LevelManager;
+}
+
 namespace Quorvel::Behaviour {
 
 class CameraCtrl final : public Platform::Component {
@@ -54,6 +58,8 @@ class CameraCtrl final : public Platform::Component {
  private:
   // Places the camera for the swim finale; false outside it (the camera then copies the rig).
   bool FrameSwimFinale(Platform::Transform& camera);
+  // Room in framed_ for the swim row of the template `level` is played on.
+  void ReserveFraming(const Manager::LevelManager& levels, int level);
 
   std::uint32_t rigJumps_ = 0;     // the rig's jump count when the camera last copied it
   std::vector<glm::vec3> framed_;  // kept between steps: framing allocates nothing

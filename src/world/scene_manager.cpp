@@ -71,7 +71,7 @@ void SceneManager::CreateScene() {
   // The new level is checked first: a refused one leaves the old level in place.
   LevelManager& levels = LevelManager::Instance();
   const int index = TemplateIndex(levels.curLevel(), static_cast<int>(levels.Levels.size()));
-  const GameObject* level = levels.Levels[static_cast<std::size_t>(index)].get();
+  const GameObject* level = levels.Template(static_cast<std::size_t>(index));
   if (!level)
     throw MissingReferenceError("SceneManager: level template " + std::to_string(index) +
                                 " is missing");

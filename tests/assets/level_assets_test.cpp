@@ -343,6 +343,24 @@ TEST_F(MainSceneTest, MainSceneBuildsTheFirstLevelAndBindsTheRunner) {
 // The swim finale's ray starts at the model root, level with the runner's feet. A solid body
 // reaching down to the feet leaves that ray grazing its bottom, and whether it catches the
 // runner itself (and its Chazi turn swings the ray off the boards) is down to rounding.
+// A start reads the level it opens on; the others are read when they are first played.
+TEST_F(MainSceneTest, TheStartReadsOnlyTheLevelItOpensOnAndTheRestWhenAskedFor) {
+  engine().LoadScene("Scenes/Main");
+  const Platform::Scene& templates = assets().templates();
+  ASSERT_NE(templates.Find("L1"), nullptr);
+  for (const char* later : {"L2", "L3", "L4", "L5"})
+    EXPECT_EQ(templates.Find(later), nullptr) << later << " was read at the start";
+
+  const Manager::LevelManager& levels = Manager::LevelManager::Instance();
+  const GameObject* third = levels.Template(2);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->name(), "L3");
+  EXPECT_EQ(templates.Find("L3"), third);
+  EXPECT_EQ(levels.Template(2), third) << "read again";
+  EXPECT_EQ(levels.TemplateOf(8), third) << "level 8 is played on the third template";
+  EXPECT_THROW(levels.Template(std::size(kLevels)), std::out_of_range);
+}
+
 TEST_F(MainSceneTest, TheRunnersBodyStaysClearOfTheSwimRay) {
   engine().LoadScene("Scenes/Main");
   GameObject* runner = scene().FindWithTag("Player");

@@ -211,7 +211,7 @@ TEST_F(SceneManagerTest, ALevelWithAnEmptyBoardRowIsRefusedByNameAndTheOldLevelS
     SCOPED_TRACE(name);
     GameObject* empty = assets().LoadPrefab("Levels/" + name);
     ASSERT_NE(empty, nullptr);
-    levels.Levels[0] = empty;
+    levels.Levels[0] = "Levels/" + name;
     try {
       Scenes().CreateScene();
       ADD_FAILURE() << "a level without boards was built";

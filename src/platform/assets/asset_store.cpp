@@ -10,6 +10,7 @@
 #include "platform/assets/model.h"
 #include "platform/assets/scene_builder.h"
 #include "platform/assets/texture.h"
+#include "platform/scene/object_slots.h"
 
 namespace Quorvel::Platform {
 namespace fs = std::filesystem;
@@ -70,9 +71,10 @@ AssetStore::AssetStore(fs::path root) : root_(std::move(root)) {
 AssetStore::~AssetStore() = default;
 
 std::string AssetStore::DisplayName(const fs::path& file) const {
-  std::error_code ec;
-  fs::path rel = fs::relative(file, canonicalRoot_, ec);
-  if (ec || rel.empty()) rel = file.filename();
+  // Lexically: the files named are Resolve's, canonical already, and fs::relative would
+  // canonicalise both paths again (a stat and a readlink for every component) on every load.
+  fs::path rel = file.lexically_relative(canonicalRoot_);
+  if (rel.empty()) rel = file.filename();
   return (canonicalRoot_.filename() / rel).generic_string();
 }
 
@@ -181,6 +183,7 @@ GameObject* AssetStore::LoadPrefab(std::string_view assetPath) {
     ~Pop() { list.pop_back(); }
   } pop{loadingPrefabs_};
 
+  FreshObjectSlots fresh;  // read mid-play or at the start, the scene's ids are the same
   BuildGuard guard(templates_);
   SceneBuilder builder(*this, templates_, name);
   GameObject& built = builder.Build(*root, "/root");
@@ -211,14 +214,25 @@ std::shared_ptr<Asset> AssetStore::LoadAsset(std::string_view assetPath) {
   if (fs::is_regular_file(glb)) {
     asset = Model::Load(glb, DisplayName(glb));
   } else if (fs::is_regular_file(png)) {
+    // The header now, the pixels when first drawn: a headless run never decodes them.
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(png.c_str(), &w, &h, &channels, 4);
-    if (!pixels)
+    if (!stbi_info(png.c_str(), &w, &h, &channels))
       throw AssetError(DisplayName(png), "",
                        std::string("not a readable PNG: ") + stbi_failure_reason());
-    std::vector<std::uint8_t> rgba(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(pixels);
-    asset = std::make_shared<Texture>(w, h, std::move(rgba));
+    asset = std::make_shared<Texture>(w, h, [png, name = DisplayName(png), w, h] {
+      int dw = 0, dh = 0, dc = 0;
+      stbi_uc* pixels = stbi_load(png.c_str(), &dw, &dh, &dc, 4);
+      if (!pixels)
+        throw AssetError(name, "", std::string("not a readable PNG: ") + stbi_failure_reason());
+      std::vector<std::uint8_t> rgba(pixels, pixels + static_cast<std::size_t>(dw) * dh * 4);
+      stbi_image_free(pixels);
+      if (dw != w || dh != h)
+        throw AssetError(name, "",
+                         "the PNG changed size since it was loaded (" + std::to_string(w) + "x" +
+                             std::to_string(h) + ", now " + std::to_string(dw) + "x" +
+                             std::to_string(dh) + ")");
+      return rgba;
+    });
   } else if (fs::is_regular_file(jsonFile)) {
     json document = ReadJson(jsonFile);
     const std::string kind = document["kind"].get<std::string>();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/scene/object_slots.h"
+
 namespace Quorvel::Platform {
 namespace {
 
@@ -15,6 +17,7 @@ struct SlotTable {
   std::vector<Slot> slots{Slot{}};  // slot 0 stays empty
   std::vector<std::uint32_t> free;
   std::size_t live = 0;
+  int freshOnly = 0;  // FreshObjectSlots alive
 };
 
 SlotTable& Table() {
@@ -27,7 +30,7 @@ SlotTable& Table() {
 Object::Object() {
   SlotTable& t = Table();
   std::uint32_t index;
-  if (!t.free.empty()) {
+  if (!t.free.empty() && t.freshOnly == 0) {
     index = t.free.back();
     t.free.pop_back();
   } else {
@@ -57,5 +60,8 @@ Object* Object::Resolve(ObjectId id) {
 }
 
 std::size_t Object::LiveCount() { return Table().live; }
+
+FreshObjectSlots::FreshObjectSlots() { ++Table().freshOnly; }
+FreshObjectSlots::~FreshObjectSlots() { --Table().freshOnly; }
 
 }  // namespace Quorvel::Platform

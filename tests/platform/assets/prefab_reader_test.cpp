@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "field_probe.h"
 #include "platform/assets/asset_store.h"
@@ -124,6 +125,61 @@ TEST_F(PrefabReaderTest, MissingAssetsReadAsEmptyAndBadPngsFail) {
   EXPECT_EQ(assets().LoadAsset("Textures/Nope"), nullptr);
   EXPECT_THROW(assets().LoadAsset("Textures/Broken"), AssetError);
   EXPECT_THROW(assets().Load<Texture>("Prefabs/Gate"), AssetError);  // a prefab is no texture
+}
+
+// A PNG's size is read with the asset, its pixels when first asked for (the renderer's upload):
+// a run that never draws never decodes them. A body that cannot be decoded fails then, by name.
+TEST_F(PrefabReaderTest, APngIsDecodedWhenItsPixelsAreFirstAskedFor) {
+  TempDir root;
+  const std::filesystem::path textures = root.path() / "assets" / "Textures";
+  std::filesystem::create_directories(textures);
+  std::ifstream in(FixturesDir() / "assets/Textures/Dot.png", std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(textures / "Dot.png", std::ios::binary) << png;
+  std::ofstream(textures / "Cut.png", std::ios::binary) << png.substr(0, 40);  // header, no body
+  RestartWith(root.path() / "assets");
+
+  const auto dot = assets().Load<Texture>("Textures/Dot");
+  ASSERT_TRUE(dot);
+  EXPECT_EQ(dot->width(), 2);
+  EXPECT_EQ(dot->height(), 3);
+  EXPECT_FALSE(dot->decoded());
+  EXPECT_EQ(dot->rgba().size(), 2u * 3u * 4u);
+  EXPECT_TRUE(dot->decoded());
+  EXPECT_EQ(dot->rgba(), assets().Load<Texture>("Textures/Dot")->rgba());
+
+  std::shared_ptr<Texture> cut;
+  ASSERT_NO_THROW(cut = assets().Load<Texture>("Textures/Cut"));
+  EXPECT_EQ(cut->width(), 2);
+  try {
+    (void)cut->rgba();
+    ADD_FAILURE() << "a PNG without its body was decoded";
+  } catch (const AssetError& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("Textures/Cut.png: not a readable PNG"));
+  }
+}
+
+// A template read in play leaves the slots the scene freed to the scene: its next objects get
+// the ids they would have had with the template read at the start (contact events go in id
+// order, so a level read when first played must not reorder them).
+TEST_F(PrefabReaderTest, ATemplateReadInPlayLeavesTheScenesFreedIdsToTheScene) {
+  auto indices = [](const GameObject& root) {
+    std::set<std::uint32_t> out;
+    for (const Component* c : root.GetComponentsInChildren<Component>(true)) {
+      out.insert(c->id().index);
+      out.insert(c->gameObject().id().index);
+    }
+    return out;
+  };
+  GameObject& gone = scene().CreateObject("gone");
+  const std::set<std::uint32_t> freed = indices(gone);
+  scene().DestroyImmediate(gone);
+
+  GameObject* gate = assets().LoadPrefab("Prefabs/Gate");
+  ASSERT_NE(gate, nullptr);
+  for (const std::uint32_t index : indices(*gate))
+    EXPECT_FALSE(freed.contains(index)) << "the template took the scene's freed slot " << index;
+  EXPECT_EQ(indices(scene().CreateObject("next")), freed);
 }
 
 // Nesting in a file is bounded by the reader, never by the stack.
