@@ -382,8 +382,9 @@ TEST(RunnerModel, GrownFormsBendAtTheirJointsInEveryClipOfTheirStates) {
       if (glm::dot(rest[v], c.outer) < glm::dot(rest[near], c.outer)) near = v;
     }
     EXPECT_GT(glm::dot(posed[far] - rest[far], c.along), c.metres);
-    if (std::string(c.part) != "MerTail" && std::string(c.part).find("Head") == std::string::npos)
+    if (std::string(c.part) != "MerTail" && std::string(c.part).find("Head") == std::string::npos) {
       EXPECT_LT(glm::distance(posed[near], rest[near]), 1e-3f) << "the root end stays";
+    }
   }
 }
 
