@@ -198,16 +198,23 @@ struct PhysicsWorld::Impl {
       }
       ++i;
     }
-    const std::size_t resting = entries.size() - watched;
-    for (std::size_t k = 0; k < std::min(kSweepPerStep, resting); ++k) {
-      if (sweep >= entries.size() - watched) sweep = 0;
-      const Entry e = entries[watched + sweep];
-      if (!e.transform->hasChanged) {
-        ++sweep;
-        continue;
-      }
+    const std::size_t looks = std::min(kSweepPerStep, entries.size() - watched);
+    for (std::size_t k = 0; k < looks;) {
+      const std::size_t resting = entries.size() - watched;
+      if (resting == 0) break;  // the last of them woke with its siblings
+      if (sweep >= resting) sweep = 0;
+      // The run of unmoved entries ahead, in one tight pass: nearly every look finds one.
+      const Entry* rest = entries.data() + watched;
+      const std::size_t end = std::min(resting, sweep + (looks - k));
+      std::size_t i = sweep;
+      while (i < end && !rest[i].transform->hasChanged) ++i;
+      k += i - sweep;
+      sweep = i;
+      if (i == end) continue;
+      const Entry e = rest[i];
       SyncOne(e);
       WatchWithSiblings(*e.collider);
+      ++k;
     }
     // Cleared afterwards: one transform may carry several colliders.
     for (Transform* t : moved) t->hasChanged = false;

@@ -227,6 +227,23 @@ TEST_F(PhysicsTest, StaticVolumeMovedLongAfterItSettledIsStillPickedUp) {
   EXPECT_EQ(Rec(mover).triggers, 1);
 }
 
+// Two volumes on one object, the only ones resting: moving it wakes both at the first look,
+// and the looks left over in that step find nothing left to look at.
+TEST_F(PhysicsTest, AllRestingVolumesWokenAtOnceByTheirMovedObject) {
+  GameObject& gate = Sphere("Gate", {0, 0, 50});
+  gate.AddComponent<BoxCollider>().SetSize({0.2f, 0.2f, 0.2f});
+  engine().StepFrames(60);  // both have settled
+  gate.transform().SetPosition({0, 0, 0.3f});
+  engine().StepFixed();
+  const std::optional<RaycastHit> hit = world().Raycast({0, 0, -5}, {0, 0, 1});
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_NEAR(hit->point.z, 0.2f, 1e-3f);  // the solid box, where the object went
+  GameObject& mover = Mover({0, 0, 0});
+  engine().StepFixed();
+  EXPECT_EQ(Rec(gate).triggers, 1);
+  EXPECT_EQ(Rec(mover).triggers, 1);
+}
+
 TEST_F(PhysicsTest, DeactivatedCollidersLeaveTheWorldAndRejoinWithANewOverlap) {
   GameObject& pickup = Sphere("Pickup", {0, 0, 0});
   GameObject& mover = Mover({0, 0, 0.2f});
