@@ -162,6 +162,18 @@ struct PhysicsWorld::Impl {
       if (auto* other = dynamic_cast<Collider*>(component.get()); other && other->world_)
         Watch(*other);
   }
+  // A resting collider found moved: it and the others on its object are carried over now (the
+  // flag they share is cleared at the end of this step) and watched again.
+  void WakeWithSiblings(Collider& c) {
+    SyncOne(entries[c.slot_]);
+    Watch(c);
+    for (const auto& component : c.gameObject().components()) {
+      auto* other = dynamic_cast<Collider*>(component.get());
+      if (!other || !other->world_ || other == &c) continue;
+      if (other->slot_ >= watched) SyncOne(entries[other->slot_]);
+      Watch(*other);
+    }
+  }
   void Append(Collider& c) {
     entries.push_back({&c, &c.transform()});
     c.slot_ = static_cast<std::uint32_t>(entries.size() - 1);
@@ -211,9 +223,7 @@ struct PhysicsWorld::Impl {
       k += i - sweep;
       sweep = i;
       if (i == end) continue;
-      const Entry e = rest[i];
-      SyncOne(e);
-      WatchWithSiblings(*e.collider);
+      WakeWithSiblings(*rest[i].collider);
       ++k;
     }
     // Cleared afterwards: one transform may carry several colliders.

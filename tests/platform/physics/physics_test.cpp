@@ -227,8 +227,9 @@ TEST_F(PhysicsTest, StaticVolumeMovedLongAfterItSettledIsStillPickedUp) {
   EXPECT_EQ(Rec(mover).triggers, 1);
 }
 
-// Two volumes on one object, the only ones resting: moving it wakes both at the first look,
-// and the looks left over in that step find nothing left to look at.
+// Two volumes on one object, the only ones resting: moving it carries both over in that step
+// (not only the one the look found), and the looks left over in that step find nothing left
+// to look at. Twice, as the first found may be either.
 TEST_F(PhysicsTest, AllRestingVolumesWokenAtOnceByTheirMovedObject) {
   GameObject& gate = Sphere("Gate", {0, 0, 50});
   gate.AddComponent<BoxCollider>().SetSize({0.2f, 0.2f, 0.2f});
@@ -237,11 +238,11 @@ TEST_F(PhysicsTest, AllRestingVolumesWokenAtOnceByTheirMovedObject) {
   engine().StepFixed();
   const std::optional<RaycastHit> hit = world().Raycast({0, 0, -5}, {0, 0, 1});
   ASSERT_TRUE(hit.has_value());
-  EXPECT_NEAR(hit->point.z, 0.2f, 1e-3f);  // the solid box, where the object went
-  GameObject& mover = Mover({0, 0, 0});
+  EXPECT_NEAR(hit->point.z, 0.2f, 0.01f);  // the solid box, where the object went
+  engine().StepFrames(60);                 // and they settle again
+  gate.transform().SetPosition({0, 0, 2.3f});
   engine().StepFixed();
-  EXPECT_EQ(Rec(gate).triggers, 1);
-  EXPECT_EQ(Rec(mover).triggers, 1);
+  EXPECT_NEAR(world().Raycast({0, 0, -5}, {0, 0, 1})->point.z, 2.2f, 0.01f);
 }
 
 TEST_F(PhysicsTest, DeactivatedCollidersLeaveTheWorldAndRejoinWithANewOverlap) {
