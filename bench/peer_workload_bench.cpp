@@ -61,15 +61,19 @@ class EntryCounter final : public Component {
   void OnTriggerEnter(Collider&) override { ++entries; }
 };
 
-// Back to the start at the end of the path, as the peer's follower loops.
+// Back to the start at the end of the path, as the peer's follower loops. The follower is
+// looked up once, as the peer's script keeps it in a variable.
 class Loop final : public Component {
   QUORVEL_COMPONENT(Loop)
 
  protected:
+  void OnStart() override { follow_ = gameObject().GetComponent<PathFollower>(); }
   void OnUpdate() override {
-    PathFollower& follow = *gameObject().GetComponent<PathFollower>();
-    if (follow.relativePosition() >= 1.0f) follow.SetRelativePosition(0.0f);
+    if (follow_->relativePosition() >= 1.0f) follow_->SetRelativePosition(0.0f);
   }
+
+ private:
+  PathFollower* follow_ = nullptr;
 };
 
 class Sway final : public Component {

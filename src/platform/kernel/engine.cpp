@@ -23,7 +23,7 @@ Engine::Engine(EngineOptions options, EngineBackends&& backends)
                    [](const auto& a, const auto& b) { return a.order < b.order; });
   try {
     for (const SystemRegistration& r : registered)
-      AddSystemErased(r.type, r.make(*this, backends), r.phases);
+      AddSystemErased(*r.type, r.make(*this, backends), r.phases);
   } catch (...) {
     // No destructor runs for an engine that failed to start: undo what it did.
     ShutDown();
@@ -36,7 +36,7 @@ Engine::~Engine() { ShutDown(); }
 void Engine::ShutDown() {
   scene_.reset();
   assets_.reset();
-  phaseOrder_.clear();
+  for (auto& systems : phaseOrder_) systems.clear();
   while (!systems_.empty()) systems_.pop_back();  // last made, first gone
   gCurrent = previous_;
 }
@@ -48,15 +48,15 @@ Engine& Engine::Current() {
 
 Engine* Engine::CurrentOrNull() { return gCurrent; }
 
-void Engine::AddSystemErased(std::type_index type, std::unique_ptr<EngineSystem> system,
+void Engine::AddSystemErased(const std::type_info& type, std::unique_ptr<EngineSystem> system,
                              const std::vector<FramePhase>& phases) {
-  for (FramePhase phase : phases) phaseOrder_.emplace_back(phase, system.get());
-  systems_.push_back({type, std::move(system)});
+  for (FramePhase phase : phases)
+    phaseOrder_[static_cast<std::size_t>(phase)].push_back(system.get());
+  systems_.push_back({&type, std::move(system)});
 }
 
 void Engine::RunPhase(FramePhase phase) {
-  for (auto& [p, system] : phaseOrder_)
-    if (p == phase) system->Step(phase);
+  for (EngineSystem* system : phaseOrder_[static_cast<std::size_t>(phase)]) system->Step(phase);
 }
 
 bool Engine::Simulate(float unscaledSeconds) {

@@ -27,11 +27,12 @@
 // (EngineBackends, platform/backends/engine_backends.h) and each system takes its own as it
 // starts. Headless is just a set that draws nothing, plays nothing and shows no window.
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/kernel/clock.h"
@@ -45,6 +46,7 @@ class Engine;
 struct EngineBackends;
 
 enum class FramePhase { Input, Physics, Animation, Render, EndOfFrame };
+inline constexpr std::size_t kFramePhaseCount = 5;
 
 class EngineSystem {
  public:
@@ -86,13 +88,19 @@ class Engine {
   template <class T>
   T& AddSystem(std::unique_ptr<T> system, std::initializer_list<FramePhase> phases) {
     T& ref = *system;
-    AddSystemErased(std::type_index(typeid(T)), std::move(system), std::vector<FramePhase>(phases));
+    AddSystemErased(typeid(T), std::move(system), std::vector<FramePhase>(phases));
     return ref;
   }
   template <class T>
   T* Find() const {
+    // Systems call this every frame. Telling type_infos apart by name means a string compare
+    // per system passed over; the same type is almost always the same object, so that is
+    // looked for first.
+    const std::type_info& wanted = typeid(T);
     for (const auto& s : systems_)
-      if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.system.get());
+      if (s.info == &wanted) return static_cast<T*>(s.system.get());
+    for (const auto& s : systems_)
+      if (*s.info == wanted) return static_cast<T*>(s.system.get());
     return nullptr;
   }
   // Throws std::logic_error naming the system when it is not there.
@@ -128,10 +136,10 @@ class Engine {
 
  private:
   struct SystemEntry {
-    std::type_index type;
+    const std::type_info* info;
     std::unique_ptr<EngineSystem> system;
   };
-  void AddSystemErased(std::type_index type, std::unique_ptr<EngineSystem> system,
+  void AddSystemErased(const std::type_info& type, std::unique_ptr<EngineSystem> system,
                        const std::vector<FramePhase>& phases);
   void RunPhase(FramePhase phase);
   // The world, then the systems, last made first; the engine before this one runs again.
@@ -142,7 +150,8 @@ class Engine {
   EngineOptions options_;
   Clock clock_;
   std::vector<SystemEntry> systems_;
-  std::vector<std::pair<FramePhase, EngineSystem*>> phaseOrder_;
+  // Each phase's systems, in the order they registered for it.
+  std::array<std::vector<EngineSystem*>, kFramePhaseCount> phaseOrder_;
   TaskRunner tasks_;
   // Declared after the systems: the world goes first, so components can still reach their
   // systems in their destruction steps.

@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <type_traits>
-#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/kernel/engine.h"
@@ -21,7 +21,7 @@ namespace Quorvel::Platform {
 
 struct SystemRegistration {
   int order;
-  std::type_index type;
+  const std::type_info* type;
   std::vector<FramePhase> phases;
   std::function<std::unique_ptr<EngineSystem>(Engine&, EngineBackends&)> make;
 };
@@ -32,7 +32,7 @@ class SystemRegistry {
 
   template <class T>
   static bool Register(int order, std::initializer_list<FramePhase> phases) {
-    All().push_back({order, std::type_index(typeid(T)), phases,
+    All().push_back({order, &typeid(T), phases,
                      [](Engine& engine, EngineBackends& backends) -> std::unique_ptr<EngineSystem> {
                        if constexpr (std::is_constructible_v<T, Engine&, EngineBackends&>)
                          return std::make_unique<T>(engine, backends);

@@ -44,8 +44,8 @@ void PathFollower::OnUpdate() {
 
 void PathFollower::Place() {
   const SplinePath& path = *path_;
-  const glm::vec3 position = path.GetPosition(relative_);
-  const glm::vec3 forward = path.GetTangent(relative_);
+  glm::vec3 position, forward;
+  path.GetPositionAndTangent(relative_, position, forward);
   glm::vec3 up(0, 1, 0);
   if (std::abs(glm::dot(forward, up)) > 0.9999f) up = glm::vec3(0, 0, 1);
   // quatLookAtLH looks down +z, this engine's forward.

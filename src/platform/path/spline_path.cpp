@@ -97,13 +97,25 @@ float SplinePath::length() const {
   return Samples().back().distance * (scale.x + scale.y + scale.z) / 3.0f;
 }
 
+glm::vec3 SplinePath::LocalPositionAt(std::size_t i, float blend) const {
+  const std::vector<Sample>& s = samples_;
+  if (s.size() < 2) return s[0].position;
+  return glm::mix(s[i].position, s[i + 1].position, blend);
+}
+
+glm::vec3 SplinePath::TangentAt(std::size_t i, float blend) const {
+  const std::vector<Sample>& s = samples_;
+  const glm::vec3 local =
+      s.size() < 2 ? s[0].tangent
+                   : SafeNormalize(glm::mix(s[i].tangent, s[i + 1].tangent, blend), s[i].tangent);
+  return SafeNormalize(transform().TransformDirection(local), {0, 0, 1});
+}
+
 glm::vec3 SplinePath::GetLocalPosition(float relative) const {
   std::size_t i;
   float blend;
   Locate(relative, i, blend);
-  const std::vector<Sample>& s = samples_;
-  if (s.size() < 2) return s[0].position;
-  return glm::mix(s[i].position, s[i + 1].position, blend);
+  return LocalPositionAt(i, blend);
 }
 
 glm::vec3 SplinePath::GetPosition(float relative) const {
@@ -114,11 +126,16 @@ glm::vec3 SplinePath::GetTangent(float relative) const {
   std::size_t i;
   float blend;
   Locate(relative, i, blend);
-  const std::vector<Sample>& s = samples_;
-  const glm::vec3 local =
-      s.size() < 2 ? s[0].tangent
-                   : SafeNormalize(glm::mix(s[i].tangent, s[i + 1].tangent, blend), s[i].tangent);
-  return SafeNormalize(transform().TransformDirection(local), {0, 0, 1});
+  return TangentAt(i, blend);
+}
+
+void SplinePath::GetPositionAndTangent(float relative, glm::vec3& position,
+                                       glm::vec3& tangent) const {
+  std::size_t i;
+  float blend;
+  Locate(relative, i, blend);
+  position = transform().TransformPoint(LocalPositionAt(i, blend));
+  tangent = TangentAt(i, blend);
 }
 
 }  // namespace Quorvel::Platform

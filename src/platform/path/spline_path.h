@@ -34,6 +34,8 @@ class SplinePath final : public Component {
   glm::vec3 GetLocalPosition(float relative) const;
   // Unit direction of travel; (0, 0, 1) for a path of one point.
   glm::vec3 GetTangent(float relative) const;
+  // Both at once, for a follower placed every frame: the samples are searched once.
+  void GetPositionAndTangent(float relative, glm::vec3& position, glm::vec3& tangent) const;
 
   void Fields(FieldVisitor& v) override { v("points", points_); }
 
@@ -49,6 +51,8 @@ class SplinePath final : public Component {
   const std::vector<Sample>& Samples() const;
   // The two samples around `relative` and the blend between them.
   void Locate(float relative, std::size_t& index, float& blend) const;
+  glm::vec3 LocalPositionAt(std::size_t index, float blend) const;
+  glm::vec3 TangentAt(std::size_t index, float blend) const;
 
   std::vector<glm::vec3> points_;
   mutable std::vector<Sample> samples_;  // empty: not sampled yet

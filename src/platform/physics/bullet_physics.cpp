@@ -167,6 +167,102 @@ struct PairsWithBody final : btDbvt::ICollide {
   btDbvtProxy& body;
 };
 
+// A sphere or a capsule as Bullet's convex test sees it: a core (a point, or a segment from a
+// to b) with a radius around it. False for other shapes.
+struct RoundCore {
+  btVector3 a, b;
+  btScalar radius;
+};
+bool CoreOf(const btCollisionObject& object, RoundCore& core) {
+  const btCollisionShape& shape = *object.getCollisionShape();
+  const btTransform& t = object.getWorldTransform();
+  switch (shape.getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+      core.a = core.b = t.getOrigin();
+      core.radius = static_cast<const btSphereShape&>(shape).getRadius();
+      return true;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+      const btVector3 half = t.getBasis().getColumn(capsule.getUpAxis()) * capsule.getHalfHeight();
+      core.a = t.getOrigin() - half;
+      core.b = t.getOrigin() + half;
+      core.radius = capsule.getRadius();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The distance between two segments (either may be a point).
+btScalar SegmentDistance(const btVector3& p1, const btVector3& q1, const btVector3& p2,
+                         const btVector3& q2) {
+  const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+  constexpr btScalar kTiny = 1e-12f;
+  btScalar s = 0, t = 0;
+  if (a <= kTiny && e <= kTiny) return r.length();
+  if (a <= kTiny) {
+    t = btClamped(f / e, btScalar(0), btScalar(1));
+  } else {
+    const btScalar c = d1.dot(r);
+    if (e <= kTiny) {
+      s = btClamped(-c / a, btScalar(0), btScalar(1));
+    } else {
+      const btScalar b = d1.dot(d2), denom = a * e - b * b;
+      s = denom > kTiny ? btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1)) : 0;
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0;
+        s = btClamped(-c / a, btScalar(0), btScalar(1));
+      } else if (t > 1) {
+        t = 1;
+        s = btClamped((b - c) / a, btScalar(0), btScalar(1));
+      }
+    }
+  }
+  return ((p1 + d1 * s) - (p2 + d2 * t)).length();
+}
+
+// Sphere and capsule pairs have one manifold each; the array is reserved when a world is made,
+// so that asking allocates nothing in play.
+btManifoldArray manifolds;
+
+// Whether the pair's contact manifold, if it has one yet, holds points.
+bool HasPoints(const btBroadphasePair& pair) {
+  if (!pair.m_algorithm) return false;
+  manifolds.resize(0);
+  pair.m_algorithm->getAllContactManifolds(manifolds);
+  for (int i = 0; i < manifolds.size(); ++i)
+    if (manifolds[i]->getNumContacts() > 0) return true;
+  return false;
+}
+
+// Beyond Bullet's own contact threshold, kept clear of the convex test's rounding.
+constexpr btScalar kClearGap = 0.05f;
+
+// Bullet runs its convex test on every pair whose bounds overlap, most of them a runner and a
+// pickup that are well apart. A sphere or capsule pair whose cores are further apart than
+// contact could reach and whose manifold holds no points would come out of it with none: it
+// is passed over. Every other pair goes through Bullet's own test, so the contacts found are
+// the same.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                  const btDispatcherInfo& info) {
+  const auto& o0 = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto& o1 = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  RoundCore c0, c1;
+  if (CoreOf(o0, c0) && CoreOf(o1, c1)) {
+    // Bullet's threshold for a pair is the smaller of its shapes' motion discs times the
+    // default threshold; a disc is at most twice the shape's radius plus half length.
+    const btScalar reach0 = c0.radius + 0.5f * (c0.b - c0.a).length();
+    const btScalar reach1 = c1.radius + 0.5f * (c1.b - c1.a).length();
+    const btScalar threshold = gContactBreakingThreshold * 2 * std::min(reach0, reach1);
+    const btScalar gap = SegmentDistance(c0.a, c0.b, c1.a, c1.b) - c0.radius - c1.radius;
+    if (gap > threshold + kClearGap && !HasPoints(pair)) return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 class BulletPhysics final : public PhysicsBackend {
  public:
   BulletPhysics() {
@@ -176,6 +272,8 @@ class BulletPhysics final : public PhysicsBackend {
     // per step, and a rebuild after each level (OptimizeBroadphase), keep it balanced.
     broadphase_.m_fupdates = 0;
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&sameBodyFilter_);
+    dispatcher_.setNearCallback(&NearCallback);
+    manifolds.reserve(4);
     contacts_.reserve(256);
     order_.reserve(256);
     bodies_.reserve(64);

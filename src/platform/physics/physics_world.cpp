@@ -162,6 +162,18 @@ struct PhysicsWorld::Impl {
       if (auto* other = dynamic_cast<Collider*>(component.get()); other && other->world_)
         Watch(*other);
   }
+  // A resting collider found moved: it and the others on its object are carried over now (the
+  // flag they share is cleared at the end of this step) and watched again.
+  void WakeWithSiblings(Collider& c) {
+    SyncOne(entries[c.slot_]);
+    Watch(c);
+    for (const auto& component : c.gameObject().components()) {
+      auto* other = dynamic_cast<Collider*>(component.get());
+      if (!other || !other->world_ || other == &c) continue;
+      if (other->slot_ >= watched) SyncOne(entries[other->slot_]);
+      Watch(*other);
+    }
+  }
   void Append(Collider& c) {
     entries.push_back({&c, &c.transform()});
     c.slot_ = static_cast<std::uint32_t>(entries.size() - 1);
@@ -198,16 +210,21 @@ struct PhysicsWorld::Impl {
       }
       ++i;
     }
-    const std::size_t resting = entries.size() - watched;
-    for (std::size_t k = 0; k < std::min(kSweepPerStep, resting); ++k) {
-      if (sweep >= entries.size() - watched) sweep = 0;
-      const Entry e = entries[watched + sweep];
-      if (!e.transform->hasChanged) {
-        ++sweep;
-        continue;
-      }
-      SyncOne(e);
-      WatchWithSiblings(*e.collider);
+    const std::size_t looks = std::min(kSweepPerStep, entries.size() - watched);
+    for (std::size_t k = 0; k < looks;) {
+      const std::size_t resting = entries.size() - watched;
+      if (resting == 0) break;  // the last of them woke with its siblings
+      if (sweep >= resting) sweep = 0;
+      // The run of unmoved entries ahead, in one tight pass: nearly every look finds one.
+      const Entry* rest = entries.data() + watched;
+      const std::size_t end = std::min(resting, sweep + (looks - k));
+      std::size_t i = sweep;
+      while (i < end && !rest[i].transform->hasChanged) ++i;
+      k += i - sweep;
+      sweep = i;
+      if (i == end) continue;
+      WakeWithSiblings(*rest[i].collider);
+      ++k;
     }
     // Cleared afterwards: one transform may carry several colliders.
     for (Transform* t : moved) t->hasChanged = false;

@@ -171,7 +171,12 @@ void TweenManager::Advance(float seconds) {
       }
     }
   }
-  // Drop the ended tweens, keeping start order; their slots go back to the pool.
+  // Drop the ended tweens, keeping start order; their slots go back to the pool. Most frames
+  // none ended and the list stays as it is.
+  if (running_ == active_.size()) {
+    stepping_ = false;
+    return;
+  }
   std::size_t write = 0;
   for (std::size_t i = 0; i < active_.size(); ++i) {
     const std::uint32_t index = active_[i];

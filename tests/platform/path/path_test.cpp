@@ -67,6 +67,25 @@ TEST_F(PathTest, CurvePassesThroughItsPointsAndFollowsTheObject) {
   ExpectNear(path.GetTangent(0.5f), path.transform().rotation() * midTangent, 0.01f);
 }
 
+// A follower is placed with both at once: exactly what the two calls give, on a turned path,
+// at the ends, at a sample, between samples and beyond the ends.
+TEST_F(PathTest, PositionAndTangentTogetherAreTheSingleCallsBitForBit) {
+  SplinePath& path = MakePath({{0, 0, 0}, {0, 1, 4}, {3, 1, 9}, {3, 0, 20}});
+  path.transform().SetPosition({5, 2, -1});
+  path.transform().SetEulerAngles({0, 30, 10});
+  for (const float relative : {-0.5f, 0.0f, 1e-6f, 0.25f, 1.0f / 3.0f, 0.5f, 0.999f, 1.0f, 2.0f}) {
+    glm::vec3 position{-1.0f}, tangent{-1.0f};
+    path.GetPositionAndTangent(relative, position, tangent);
+    EXPECT_EQ(position, path.GetPosition(relative)) << relative;
+    EXPECT_EQ(tangent, path.GetTangent(relative)) << relative;
+  }
+  SplinePath& single = MakePath({{1, 2, 3}});
+  glm::vec3 position, tangent;
+  single.GetPositionAndTangent(0.5f, position, tangent);
+  EXPECT_EQ(position, single.GetPosition(0.5f));
+  EXPECT_EQ(tangent, single.GetTangent(0.5f));
+}
+
 TEST_F(PathTest, PathWithoutPointsIsAnErrorNamingTheObject) {
   SplinePath& path = MakePath({});
   EXPECT_EQ(path.length(), 0.0f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/kernel/clock.h"
 #include "platform/physics/bullet_physics.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_backend.h"
@@ -77,6 +78,72 @@ TEST_F(PhysicsTest, TriggerEnterFiresOncePerOverlapStartOnBothSides) {
   engine().StepFrames(3);
   EXPECT_EQ(Rec(pickup).triggers, 2);
   EXPECT_EQ(Rec(mover).triggers, 2);
+}
+
+// Notes the frame of each entry into its trigger.
+class EntryFrames final : public Component {
+  QUORVEL_COMPONENT(EntryFrames)
+
+ public:
+  std::vector<int> frames;
+  void OnTriggerEnter(Collider&) override { frames.push_back(Time::frameCount()); }
+};
+
+// Point to segment distance, for the frames a round pair must touch on.
+float DistanceToSegment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
+  const float t = std::clamp(glm::dot(p - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
+  return glm::length(p - (a + t * (b - a)));
+}
+
+// An upright capsule walked past spheres beside its middle, at its end caps and just out of
+// reach: each entry comes on the first frame the shapes overlap, near misses get none.
+TEST_F(PhysicsTest, CapsuleWalkingPastSpheresEntersEachOnTheFrameTheyFirstOverlap) {
+  constexpr float kRadius = 0.4f, kHeight = 1.8f, kSphere = 0.5f, kStep = 0.1f;
+  GameObject& runner = GameObject::Create("Runner");
+  runner.transform().SetPosition({0, 0, -4});
+  CapsuleCollider& capsule = runner.AddComponent<CapsuleCollider>();
+  capsule.SetRadius(kRadius);
+  capsule.SetHeight(kHeight);
+  runner.AddComponent<Rigidbody>().isKinematic = true;
+  struct Case {
+    glm::vec3 at;
+    EntryFrames* entries = nullptr;
+  };
+  // Sideways and up: beside the middle, into the end cap's rounding, past reach (the sum of
+  // the radii is 0.9, the segment's half length 0.5).
+  std::vector<Case> cases{{{0.0f, 0.0f, 0.15f}}, {{0.7f, 0.2f, 0.4f}},  {{0.83f, -0.4f, 0.6f}},
+                          {{0.3f, 1.2f, 0.95f}}, {{0.5f, -1.1f, 1.2f}}, {{0.97f, 0.0f, 1.55f}},
+                          {{0.2f, 1.5f, 1.85f}}, {{1.4f, 0.3f, 2.15f}}};
+  for (Case& c : cases) {
+    GameObject& o = GameObject::Create("Pickup");
+    o.transform().SetPosition(c.at);
+    SphereCollider& sphere = o.AddComponent<SphereCollider>();
+    sphere.SetRadius(kSphere);
+    sphere.SetTrigger(true);
+    c.entries = &o.AddComponent<EntryFrames>();
+  }
+  world().OptimizeBroadphase();
+  std::vector<std::vector<int>> expected(cases.size());
+  for (int step = 1; step <= 80; ++step) {
+    const glm::vec3 centre(0, 0, -4 + kStep * static_cast<float>(step));
+    runner.transform().SetPosition(centre);
+    engine().StepFixed();
+    const glm::vec3 half(0, kHeight / 2 - kRadius, 0);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const float gap =
+          DistanceToSegment(cases[i].at, centre - half, centre + half) - kRadius - kSphere;
+      const glm::vec3 before = centre - glm::vec3(0, 0, kStep);
+      const float gapBefore =
+          DistanceToSegment(cases[i].at, before - half, before + half) - kRadius - kSphere;
+      ASSERT_GT(std::abs(gap), 0.01f) << "case " << i << " step " << step << ": too close to call";
+      if (gap < 0 && (step == 1 || gapBefore > 0)) expected[i].push_back(Time::frameCount());
+    }
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(cases[i].entries->frames, expected[i]) << "case " << i;
+  int touched = 0;
+  for (const auto& e : expected) touched += e.empty() ? 0 : 1;
+  EXPECT_EQ(touched, 5);  // the fixture holds hits and misses
 }
 
 TEST_F(PhysicsTest, StaticPairsRaiseNothing) {
@@ -158,6 +225,24 @@ TEST_F(PhysicsTest, StaticVolumeMovedLongAfterItSettledIsStillPickedUp) {
   engine().StepFrames(10);
   EXPECT_EQ(Rec(gate).triggers, 1);
   EXPECT_EQ(Rec(mover).triggers, 1);
+}
+
+// Two volumes on one object, the only ones resting: moving it carries both over in that step
+// (not only the one the look found), and the looks left over in that step find nothing left
+// to look at. Twice, as the first found may be either.
+TEST_F(PhysicsTest, AllRestingVolumesWokenAtOnceByTheirMovedObject) {
+  GameObject& gate = Sphere("Gate", {0, 0, 50});
+  gate.AddComponent<BoxCollider>().SetSize({0.2f, 0.2f, 0.2f});
+  engine().StepFrames(60);  // both have settled
+  gate.transform().SetPosition({0, 0, 0.3f});
+  engine().StepFixed();
+  const std::optional<RaycastHit> hit = world().Raycast({0, 0, -5}, {0, 0, 1});
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_NEAR(hit->point.z, 0.2f, 0.01f);  // the solid box, where the object went
+  engine().StepFrames(60);                 // and they settle again
+  gate.transform().SetPosition({0, 0, 2.3f});
+  engine().StepFixed();
+  EXPECT_NEAR(world().Raycast({0, 0, -5}, {0, 0, 1})->point.z, 2.2f, 0.01f);
 }
 
 TEST_F(PhysicsTest, DeactivatedCollidersLeaveTheWorldAndRejoinWithANewOverlap) {

@@ -281,6 +281,25 @@ TEST_F(TweenTest, LaterTweenOfTheSameValueWinsAndPoolIsReused) {
   EXPECT_EQ(tweens().poolSize(), pool);
 }
 
+// Tweens killed between frames leave the list at the next step; those still running keep
+// their order, so the later of two on one value still wins.
+TEST_F(TweenTest, TweensKilledBetweenFramesGiveTheirSlotsBackAndTheRestKeepTheirOrder) {
+  Tween first = Tweens::LocalMove(transform(), {1, 0, 0}, 1000.0f);
+  Tween doomed = Tweens::LocalMove(transform(), {0, 5, 0}, 1000.0f);
+  Tweens::LocalMove(transform(), {-1, 0, 0}, 1000.0f);
+  engine().StepFixed();
+  const std::size_t pool = tweens().poolSize();
+  for (int round = 0; round < 3 * static_cast<int>(pool); ++round) {
+    doomed.Kill();
+    EXPECT_EQ(tweens().activeCount(), 2u);
+    engine().StepFixed();
+    doomed = Tweens::LocalMove(transform(), {0, 5, 0}, 1000.0f);
+  }
+  EXPECT_EQ(tweens().poolSize(), pool);
+  EXPECT_TRUE(first.IsActive());
+  EXPECT_LT(transform().localPosition().x, 0.0f);  // the last started of the x tweens wins
+}
+
 TEST_F(TweenTest, ErrorInACompletionActionIsLoggedAndTheFrameGoesOn) {
   Log::Capture log;
   Tweens::LocalMove(transform(), {1, 0, 0}, 0.1f).OnComplete([] {
