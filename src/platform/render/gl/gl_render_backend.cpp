@@ -357,7 +357,9 @@ void GlRenderBackend::DrawShadowMap(const FrameDescription& frame) {
                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
                                   static_cast<std::size_t>(b.first) * sizeof(glm::mat4) +
                                   column * sizeof(glm::vec4))));
-      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+      // Depth alone: the mesh's coarse triangles, which throw the same shadow for less work.
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.casterIndexCount, GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(mesh.casterIndexOffset), b.count);
       ++stats_.drawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
