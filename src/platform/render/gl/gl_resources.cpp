@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/assets/texture.h"
-#include "platform/render/caster_indices.h"
+#include "platform/render/coarse_indices.h"
 #include "platform/render/gl/gl_dialect.h"
 #include "platform/render/mesh.h"
 
@@ -131,7 +131,7 @@ const GlMesh& GlMeshCache::Get(const Mesh& mesh, GLuint instanceBuffer, std::uin
     glEnableVertexAttribArray(3 + column);
     glVertexAttribDivisor(3 + column, 1);
   }
-  const std::vector<std::uint32_t> coarse = CoarseCasterIndices(mesh);
+  const std::vector<std::uint32_t> coarse = CoarseIndices(mesh);
   const auto ownBytes = static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(std::uint32_t));
   const auto coarseBytes = static_cast<GLsizeiptr>(coarse.size() * sizeof(std::uint32_t));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
@@ -141,8 +141,8 @@ const GlMesh& GlMeshCache::Get(const Mesh& mesh, GLuint instanceBuffer, std::uin
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, ownBytes, coarseBytes, coarse.data());
   glBindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(mesh.indices().size());
-  m.casterIndexCount = coarse.empty() ? m.indexCount : static_cast<GLsizei>(coarse.size());
-  m.casterIndexOffset = coarse.empty() ? 0 : static_cast<std::uintptr_t>(ownBytes);
+  m.coarseIndexCount = coarse.empty() ? m.indexCount : static_cast<GLsizei>(coarse.size());
+  m.coarseIndexOffset = coarse.empty() ? 0 : static_cast<std::uintptr_t>(ownBytes);
   m.version = mesh.version();
   return m;
 }

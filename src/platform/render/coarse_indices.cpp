@@ -1,4 +1,4 @@
-#include "platform/render/caster_indices.h"
+#include "platform/render/coarse_indices.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +22,7 @@ std::uint64_t TriangleKey(std::array<std::uint32_t, 3> t) {
 
 }  // namespace
 
-std::vector<std::uint32_t> CoarseCasterIndices(const Mesh& mesh, int cellsPerAxis) {
+std::vector<std::uint32_t> CoarseIndices(const Mesh& mesh, int cellsPerAxis) {
   const std::vector<MeshVertex>& vertices = mesh.vertices();
   const std::vector<std::uint32_t>& indices = mesh.indices();
   if (cellsPerAxis < 1 || indices.size() < 3 || vertices.empty()) return {};

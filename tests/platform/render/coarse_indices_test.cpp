@@ -1,6 +1,6 @@
-// The coarse triangles a mesh throws its shadow with.
+// The coarse triangles a dense mesh is drawn with in the depth map and far off.
 
-#include "platform/render/caster_indices.h"
+#include "platform/render/coarse_indices.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ Bounds BoundsOf(const Mesh& mesh, const std::vector<std::uint32_t>& indices) {
   return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
 }
 
-TEST(CoarseCasterIndices, ADenseShapeKeepsItsOutlineWithFarFewerTriangles) {
+TEST(CoarseIndices, ADenseShapeKeepsItsOutlineWithFarFewerTriangles) {
   // A smooth sphere, a tall thin post and a flat disc: the cells follow each axis, so the thin
   // sides do not collapse.
   struct Case {
@@ -34,7 +34,7 @@ TEST(CoarseCasterIndices, ADenseShapeKeepsItsOutlineWithFarFewerTriangles) {
     std::vector<MeshVertex> vertices = c.mesh->vertices();
     for (MeshVertex& v : vertices) v.position *= c.scale;
     const Mesh mesh("shape", vertices, c.mesh->indices());
-    const std::vector<std::uint32_t> coarse = CoarseCasterIndices(mesh);
+    const std::vector<std::uint32_t> coarse = CoarseIndices(mesh);
     ASSERT_FALSE(coarse.empty());
     ASSERT_EQ(coarse.size() % 3, 0u);
     EXPECT_LT(coarse.size() * 2, mesh.indices().size()) << "at least half the triangles go";
@@ -45,7 +45,7 @@ TEST(CoarseCasterIndices, ADenseShapeKeepsItsOutlineWithFarFewerTriangles) {
           << "no triangle without area";
     }
     // Its extent on every axis is the mesh's own, to within a cell.
-    const glm::vec3 cell = mesh.bounds().extents * 2.0f / float(kCasterCellsPerAxis);
+    const glm::vec3 cell = mesh.bounds().extents * 2.0f / float(kCoarseCellsPerAxis);
     const Bounds b = BoundsOf(mesh, coarse);
     for (int axis = 0; axis < 3; ++axis) {
       EXPECT_GE(b.min()[axis], mesh.bounds().min()[axis] - 1e-5f);
@@ -55,11 +55,11 @@ TEST(CoarseCasterIndices, ADenseShapeKeepsItsOutlineWithFarFewerTriangles) {
   }
 }
 
-TEST(CoarseCasterIndices, AShapeWithLittleToSpareIsDrawnAsItIs) {
-  EXPECT_TRUE(CoarseCasterIndices(*MakeCubeMesh()).empty());
-  EXPECT_TRUE(CoarseCasterIndices(Mesh("empty", {}, {})).empty());
+TEST(CoarseIndices, AShapeWithLittleToSpareIsDrawnAsItIs) {
+  EXPECT_TRUE(CoarseIndices(*MakeCubeMesh()).empty());
+  EXPECT_TRUE(CoarseIndices(Mesh("empty", {}, {})).empty());
   // So small against its cells that nothing would be left.
-  EXPECT_TRUE(CoarseCasterIndices(*MakeSphereMesh(8, 6), 1).empty());
+  EXPECT_TRUE(CoarseIndices(*MakeSphereMesh(8, 6), 1).empty());
 }
 
 }  // namespace
