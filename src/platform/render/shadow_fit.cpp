@@ -5,6 +5,34 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace Quorvel::Platform {
+namespace {
+
+float Cross(glm::vec2 o, glm::vec2 a, glm::vec2 b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// The convex hull of up to five points, counter-clockwise (monotone chain); returns its
+// corner count.
+int ConvexOutline(std::array<glm::vec2, 5> points, std::array<glm::vec2, 5>& hull) {
+  std::sort(points.begin(), points.end(),
+            [](glm::vec2 a, glm::vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  std::array<glm::vec2, 10> chain{};
+  int k = 0;
+  for (const glm::vec2& p : points) {  // the lower half
+    while (k >= 2 && Cross(chain[k - 2], chain[k - 1], p) <= 0) --k;
+    chain[k++] = p;
+  }
+  for (int i = static_cast<int>(points.size()) - 2, lower = k + 1; i >= 0; --i) {  // the upper
+    const glm::vec2& p = points[static_cast<std::size_t>(i)];
+    while (k >= lower && Cross(chain[k - 2], chain[k - 1], p) <= 0) --k;
+    chain[k++] = p;
+  }
+  const int n = std::min(k - 1, static_cast<int>(hull.size()));
+  std::copy_n(chain.begin(), n, hull.begin());
+  return n;
+}
+
+}  // namespace
 
 ShadowFit FitShadowToView(const RenderView& view, const glm::vec3& lightDirection, float distance,
                           int resolution, float casterReach) {
@@ -29,10 +57,12 @@ ShadowFit FitShadowToView(const RenderView& view, const glm::vec3& lightDirectio
   const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   const glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.0f), dir, up);
   glm::vec3 lo(INFINITY), hi(-INFINITY);
-  for (const glm::vec3& c : corners) {
-    const glm::vec3 p = glm::vec3(lightView * glm::vec4(c, 1.0f));
+  std::array<glm::vec2, 5> across{};
+  for (int i = 0; i < n; ++i) {
+    const glm::vec3 p = glm::vec3(lightView * glm::vec4(corners[i], 1.0f));
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
+    across[static_cast<std::size_t>(i)] = glm::vec2(p);
   }
   // A square box as wide as the slice's widest side, rounded up to a step so that it keeps its
   // size while the camera turns a little; its corner then snaps to the texel grid.
@@ -50,13 +80,31 @@ ShadowFit FitShadowToView(const RenderView& view, const glm::vec3& lightDirectio
   fit.viewProjection = glm::orthoLH_NO(fit.boxMin.x, fit.boxMax.x, fit.boxMin.y, fit.boxMax.y,
                                        fit.boxMin.z, fit.boxMax.z) *
                        lightView;
+  fit.outlineCorners = ConvexOutline(across, fit.outline);
   return fit;
 }
 
 bool ShadowFit::Touches(const glm::vec3& centre, float radius) const {
   const glm::vec3 p = glm::vec3(lightView * glm::vec4(centre, 1.0f));
-  return glm::all(glm::greaterThanEqual(p + radius, boxMin)) &&
-         glm::all(glm::lessThanEqual(p - radius, boxMax));
+  if (!glm::all(glm::greaterThanEqual(p + radius, boxMin)) ||
+      !glm::all(glm::lessThanEqual(p - radius, boxMax)))
+    return false;
+  if (outlineCorners < 3) return true;  // a slice seen edge-on: the box alone
+  // Receivers read a texel or two about the point they shade, offset along their normals by up
+  // to three texels: a caster that near the outline still darkens a pixel inside it.
+  const float reach = radius + 5.0f * texelWorldSize;
+  const glm::vec2 q(p);
+  for (int i = 0; i < outlineCorners; ++i) {
+    const glm::vec2 a = outline[static_cast<std::size_t>(i)];
+    const glm::vec2 b = outline[static_cast<std::size_t>((i + 1) % outlineCorners)];
+    const glm::vec2 edge = b - a;
+    const float length = glm::length(edge);
+    if (length <= 0.0f) continue;
+    // Counter-clockwise: the outside of an edge is to its right.
+    const glm::vec2 outward = glm::vec2(edge.y, -edge.x) / length;
+    if (glm::dot(q - a, outward) > reach) return false;
+  }
+  return true;
 }
 
 }  // namespace Quorvel::Platform

@@ -34,9 +34,12 @@ TEST(ShadowFitTest, HoldsWhatTheEyeSeesNearbyAndLittleMore) {
       const glm::vec4 far = inverse * glm::vec4(x, y, 1, 1);
       const glm::vec3 ray = glm::normalize(glm::vec3(far) / far.w - view.position);
       for (float d : {1.0f, 10.0f, kDistance * 0.95f}) {
-        const glm::vec3 p = InMap(fit, view.position + ray * d);
+        const glm::vec3 seen = view.position + ray * d;
+        const glm::vec3 p = InMap(fit, seen);
         EXPECT_TRUE(glm::all(glm::lessThanEqual(glm::abs(p), glm::vec3(1.0f))))
             << "screen " << x << "," << y << " at " << d;
+        // Whatever stands between a seen point and the sun throws its shadow onto it.
+        EXPECT_TRUE(fit.Touches(seen - kSun * 20.0f, 0.05f)) << "screen " << x << "," << y;
       }
     }
   // A caster up towards the sun from the view still lands in the map.
@@ -46,6 +49,24 @@ TEST(ShadowFitTest, HoldsWhatTheEyeSeesNearbyAndLittleMore) {
   EXPECT_GT(fit.texelWorldSize, 0.0f);
   // Far down the road is out of it.
   EXPECT_FALSE(fit.Touches(view.position + glm::vec3(0, -4, 10) * 8.0f, 0.5f));
+}
+
+TEST(ShadowFitTest, LeavesOutCastersBesideTheViewThatTheSquareMapHolds) {
+  // The view's slice is narrow near the eye and wide far off; the square map around it holds
+  // corners the eye never sees. A caster there, beside or under the eye, shades nothing in
+  // view.
+  const RenderView view = RoadView({0, 6, -8});
+  const ShadowFit fit = FitShadowToView(view, kSun, kDistance, kResolution, 40.0f);
+  for (const glm::vec3 beside : {glm::vec3(-8, -6, 4), glm::vec3(0, -6, 0)}) {
+    const glm::vec3 caster = view.position + beside;
+    const glm::vec3 p = glm::vec3(fit.lightView * glm::vec4(caster, 1.0f));
+    ASSERT_TRUE(glm::all(glm::greaterThanEqual(p, fit.boxMin)) &&
+                glm::all(glm::lessThanEqual(p, fit.boxMax)))
+        << "inside the map's box";
+    EXPECT_FALSE(fit.Touches(caster, 0.5f)) << beside.x << "," << beside.z;
+    // Big enough to reach over into the view, it is drawn.
+    EXPECT_TRUE(fit.Touches(caster, 12.0f)) << beside.x << "," << beside.z;
+  }
 }
 
 TEST(ShadowFitTest, MovesInWholeTexelsAsTheCameraGlidesOn) {

@@ -14,6 +14,9 @@ namespace {
 constexpr std::uint64_t kKeepUnusedFrames = 600;
 // Meshes with up to this many vertices receive the sun's shadow: cubes, planes, quads.
 constexpr std::size_t kMostVerticesOfAShadedShape = 64;
+// A mesh no taller than this on screen, in pixels, is drawn with its coarse triangles: their
+// corners then stand at most a few pixels from the full mesh's outline.
+constexpr float kMostPixelsOfACoarseShape = 32.0f;
 
 glm::vec3 ColorOr(const Material* m, std::string_view name, glm::vec3 fallback) {
   if (!m) return fallback;
@@ -235,20 +238,32 @@ void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
   order_.clear();
   distances_.resize(items.size());
   transparent_.resize(items.size());
+  shown_.resize(items.size());
+  // Pixels on screen per world unit of size at unit distance.
+  const float pixelsPerUnit = frame.view.projection[1][1] * static_cast<float>(frame.height) * 0.5f;
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     const DrawItem& d = items[static_cast<std::size_t>(i)];
     if (!d.mesh || !d.material) continue;
     order_.push_back(i);
     transparent_[static_cast<std::size_t>(i)] = IsTransparent(*d.material);
     const glm::vec3 centre = glm::vec3(d.model * glm::vec4(d.mesh->bounds().center, 1.0f));
-    distances_[static_cast<std::size_t>(i)] = glm::distance(centre, frame.view.position);
+    const float distance = glm::distance(centre, frame.view.position);
+    distances_[static_cast<std::size_t>(i)] = distance;
+    const GlMesh& mesh = meshes_.Get(*d.mesh, instanceBuffer_, frame_);
+    const float scale =
+        std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
+                  glm::length(glm::vec3(d.model[2]))});
+    const float size = 2.0f * glm::length(d.mesh->bounds().extents) * scale;
+    const bool small = mesh.coarseIndexCount != mesh.indexCount && distance > size &&
+                       size / distance * pixelsPerUnit < kMostPixelsOfACoarseShape;
+    shown_[static_cast<std::size_t>(i)] = small ? Shown::Coarse : Shown::Full;
   }
   // Instances of one batch near to far, so that the software rasteriser's depth test throws
   // away the hidden pixels of the far ones before they are shaded.
   auto key = [&](int i) {
     const DrawItem& d = items[static_cast<std::size_t>(i)];
     return std::tuple(transparent_[static_cast<std::size_t>(i)] != 0, d.material, d.mesh->id(),
-                      distances_[static_cast<std::size_t>(i)]);
+                      shown_[static_cast<std::size_t>(i)], distances_[static_cast<std::size_t>(i)]);
   };
   std::sort(order_.begin(), order_.end(), [&](int a, int b) { return key(a) < key(b); });
 
@@ -259,13 +274,14 @@ void GlRenderBackend::BuildBatches(const FrameDescription& frame) {
     const bool transparent = transparent_[static_cast<std::size_t>(i)] != 0;
     Batch* last = batches_.empty() ? nullptr : &batches_.back();
     const std::vector<glm::mat4>* joints = JointsToDraw(d);
+    const Shown shown = shown_[static_cast<std::size_t>(i)];
     if (!transparent && !joints && last && !last->transparent && !last->joints &&
-        last->material == d.material && last->mesh == d.mesh) {
+        last->material == d.material && last->mesh == d.mesh && last->shown == shown) {
       ++last->count;
     } else {
       batches_.push_back({d.material, d.mesh, nullptr, transparent,
                           distances_[static_cast<std::size_t>(i)],
-                          static_cast<int>(instanceMatrices_.size()), 1, joints});
+                          static_cast<int>(instanceMatrices_.size()), 1, joints, shown});
     }
     instanceMatrices_.push_back(d.model);
   }
@@ -357,7 +373,9 @@ void GlRenderBackend::DrawShadowMap(const FrameDescription& frame) {
                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
                                   static_cast<std::size_t>(b.first) * sizeof(glm::mat4) +
                                   column * sizeof(glm::vec4))));
-      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+      // Depth alone: the mesh's coarse triangles, which throw the same shadow for less work.
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.coarseIndexCount, GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(mesh.coarseIndexOffset), b.count);
       ++stats_.drawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -516,7 +534,11 @@ void GlRenderBackend::DrawBatches(const FrameDescription& frame,
           3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
               static_cast<std::size_t>(b.first) * sizeof(glm::mat4) + column * sizeof(glm::vec4))));
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+    if (b.shown == Shown::Coarse)
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.coarseIndexCount, GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(mesh.coarseIndexOffset), b.count);
+    else
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
     ++stats_.drawCalls;
     ++stats_.batches;
     stats_.instances += b.count;

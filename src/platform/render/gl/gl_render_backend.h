@@ -6,7 +6,8 @@
 // Repeated meshes are instanced: items with the same material and mesh are drawn in one call
 // with their model matrices in a per-instance buffer. When shadows are on, the opaque casters
 // near enough to the view are first drawn into the sun's depth map (one call a batch, depth
-// only), which the lit shaders then read. Opaque batches go first, then the sky,
+// only, with each mesh's coarse triangles), which the lit shaders then read. A dense mesh small
+// on screen is drawn with its coarse triangles too. Opaque batches go first, then the sky,
 // then the transparent ones (a material whose "_Color" alpha is below 1) far to near, blended,
 // then the particles (one instanced call). The underwater pass, when asked for, redraws the
 // scene through its tint; the canvas comes last, over everything, in its draw order.
@@ -54,6 +55,8 @@ class GlRenderBackend final : public RenderBackend {
     struct Program* skinned = nullptr;
     bool skinnedLookedUp = false;
   };
+  // How an item is drawn: whole, or with its mesh's coarse triangles (small on screen).
+  enum class Shown : char { Full, Coarse };
   struct Batch {
     const Material* material;
     const Mesh* mesh;
@@ -63,6 +66,7 @@ class GlRenderBackend final : public RenderBackend {
     int first;    // into instanceMatrices_
     int count;
     const std::vector<glm::mat4>* joints = nullptr;  // a skinned item: drawn alone, with these
+    Shown shown = Shown::Full;
   };
 
   Program& ProgramEntry(std::string_view shaderName);
@@ -115,6 +119,7 @@ class GlRenderBackend final : public RenderBackend {
   std::vector<int> order_;         // indices into the frame's items, sorted into batches
   std::vector<float> distances_;   // per item: from the eye to its bounds' centre
   std::vector<char> transparent_;  // of each item, worked out once a frame
+  std::vector<Shown> shown_;       // of each item
   std::vector<glm::mat4> instanceMatrices_;
   std::vector<Batch> batches_;
   struct ShadowCaster {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/assets/texture.h"
+#include "platform/render/coarse_indices.h"
 #include "platform/render/gl/gl_dialect.h"
 #include "platform/render/mesh.h"
 
@@ -130,12 +131,18 @@ const GlMesh& GlMeshCache::Get(const Mesh& mesh, GLuint instanceBuffer, std::uin
     glEnableVertexAttribArray(3 + column);
     glVertexAttribDivisor(3 + column, 1);
   }
+  const std::vector<std::uint32_t> coarse = CoarseIndices(mesh);
+  const auto ownBytes = static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(std::uint32_t));
+  const auto coarseBytes = static_cast<GLsizeiptr>(coarse.size() * sizeof(std::uint32_t));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(std::uint32_t)),
-               mesh.indices().data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, ownBytes + coarseBytes, nullptr, GL_STATIC_DRAW);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, ownBytes, mesh.indices().data());
+  if (!coarse.empty())
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, ownBytes, coarseBytes, coarse.data());
   glBindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(mesh.indices().size());
+  m.coarseIndexCount = coarse.empty() ? m.indexCount : static_cast<GLsizei>(coarse.size());
+  m.coarseIndexOffset = coarse.empty() ? 0 : static_cast<std::uintptr_t>(ownBytes);
   m.version = mesh.version();
   return m;
 }

@@ -17,6 +17,10 @@ struct GlMesh {
   GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
   GLuint skinBuffer = 0;  // a skinned mesh's joints and weights (locations 7 and 8)
   GLsizei indexCount = 0;
+  // The mesh's coarse triangles (CoarseIndices) follow its own in the index buffer; they are
+  // its own when it has none.
+  GLsizei coarseIndexCount = 0;
+  std::uintptr_t coarseIndexOffset = 0;  // bytes into the index buffer
   std::uint32_t version = 0;
   std::uint64_t lastUsedFrame = 0;
 };
