@@ -1,7 +1,7 @@
 """The models of the level's pickups, coins, gates, way doors, finish door, trees and clouds
 (assets/Models/World.glb): one mesh for each object the prefabs of assets/World draw, named
-"PREFAB/PATH" ("ItemFly/Look0/Feather"), the finale's multiplier boards ("Boards/FlyZ") and
-the runner's fork of the swim finale ("chazi/Shaft").
+"PREFAB/PATH" ("ItemFly/Look0/Feather"), the finale's multiplier boards ("Boards/FlyZ"), the
+arch past them ("Arch/Post") and the runner's fork of the swim finale ("chazi/Shaft").
 
 Shapes are in each prefab's own space (its root at the origin; y up, the camera looking down
 +z at the front). Colliders stay in the prefabs as they are.
@@ -277,6 +277,22 @@ m.frames = {name: _art.mat_scale(size) for name, (size, _, _) in BOARDS.items()}
 m.prefix = "Boards/"
 for name, (size, edges, dish) in BOARDS.items():
     m.part(name, slab(size, edges, dish), (1, 1, 1), levels=0)
+
+# --- The arch past the last board ----------------------------------------------------------
+
+# As the boards: meshes in the unit boxes the level files scale (a post in the unit cylinder's
+# box, 1 x 2 x 1; the banner in the unit cube), drawn for the arch's size.
+ARCH = {"Post": ((0.4, 4.0, 0.4), (1.0, 2.0, 1.0)), "Banner": ((7.4, 0.6, 0.3), (1.0, 1.0, 1.0))}
+m.frames = {name: _art.mat_scale([size[i] / unit[i] for i in range(3)])
+            for name, (size, unit) in ARCH.items()}
+m.prefix = "Arch/"
+post = tube((0, 0, 0), 0.13, 3.5, segments=12, radius2=0.11).add(
+    tube((0, -1.85, 0), 0.2, 0.3, segments=12, radius2=0.17)).add(
+    tube((0, 1.79, 0), 0.15, 0.12, segments=12, radius2=0.18)).add(
+    ball((0, 1.9, 0), (0.17, 0.1, 0.17), segments=12, rings=6))
+m.part("Post", fit(post, (0, 0, 0), ARCH["Post"][0]), (1, 0.8, 0.2), levels=0)
+m.part("Banner", slab(ARCH["Banner"][0], (0.1, 0.08, 0.06), (0.0, 0.0, 0.03)), (1, 0.8, 0.2),
+       levels=0)
 
 # --- The fork of the swim finale ------------------------------------------------------------
 

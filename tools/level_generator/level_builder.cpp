@@ -406,12 +406,12 @@ class LevelBuilder {
     for (float x : {-3.5f, 3.5f}) {
       Json post = Object(x < 0 ? "PostL" : "PostR", glm::vec3(x, 2.0f, 0));
       post["transform"]["scale"] = V(glm::vec3(0.4f, 2.0f, 0.4f));
-      post["components"] = Json::array({Mesh("Cylinder", "Materials/Gold")});
+      post["components"] = Json::array({Mesh("Models/World#Arch/Post", "Materials/Gold")});
       parts.push_back(post);
     }
     Json banner = Object("Banner", glm::vec3(0, 4.2f, 0));
     banner["transform"]["scale"] = V(glm::vec3(7.4f, 0.6f, 0.3f));
-    banner["components"] = Json::array({Mesh("Cube", "Materials/Gold")});
+    banner["components"] = Json::array({Mesh("Models/World#Arch/Banner", "Materials/Gold")});
     parts.push_back(banner);
     arch["children"] = parts;
     return arch;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -180,6 +181,51 @@ TEST(GameModels, AModelMeshOnABoxColliderFillsTheBox) {
     }
   // The ten boards of each finale of every level.
   EXPECT_GE(boxed, 100u);
+}
+
+// The arch past the boards is scaled from the unit shapes it was first drawn with (a post from
+// the unit cylinder, the banner from the unit cube): its modelled meshes must fill those boxes,
+// or the arch grows or shrinks against the finale around it.
+TEST(GameModels, TheFinishArchIsModelledInTheBoxesOfItsShapes) {
+  AssetStore store(Testing::AssetsDir());
+  const std::map<std::string, glm::vec3> unitBox = {
+      {"PostL", {1, 2, 1}}, {"PostR", {1, 2, 1}}, {"Banner", {1, 1, 1}}};
+  int levels = 0;
+  for (int level = 1; level <= 5; ++level) {
+    const auto file = Testing::AssetsDir() / "Levels" / ("L" + std::to_string(level) + ".json");
+    std::ifstream in(file);
+    const nlohmann::json root = nlohmann::json::parse(in);
+    int parts = 0;
+    std::function<void(const nlohmann::json&, bool)> walk = [&](const nlohmann::json& j,
+                                                                bool inArch) {
+      if (j.is_array()) {
+        for (const auto& e : j) walk(e, inArch);
+        return;
+      }
+      if (!j.is_object()) return;
+      const std::string name = j.value("name", "");
+      if (const auto box = unitBox.find(name); inArch && box != unitBox.end()) {
+        ++parts;
+        std::string mesh;
+        for (const auto& c : j.value("components", nlohmann::json::array()))
+          if (c.value("type", "") == "MeshRenderer") mesh = c.value("mesh", "");
+        std::string_view model, node;
+        ASSERT_TRUE(Renderer::SplitModelMesh(mesh, model, node))
+            << file << ": the arch's " << name << " draws '" << mesh << "'";
+        const Bounds b = MeshFromModel(*store.Load<Model>(model), node)->bounds();
+        for (int axis = 0; axis < 3; ++axis) {
+          EXPECT_NEAR(b.center[axis], 0.0f, 1e-4f) << mesh;
+          EXPECT_NEAR(b.extents[axis] * 2, box->second[axis], 1e-4f) << mesh;
+        }
+      }
+      for (auto it = j.begin(); it != j.end(); ++it) walk(*it, inArch || name == "Frame");
+    };
+    walk(root, false);
+    if (parts == 0) continue;
+    ++levels;
+    EXPECT_EQ(parts, 3) << file;
+  }
+  EXPECT_EQ(levels, 5);
 }
 
 }  // namespace
