@@ -10,9 +10,12 @@
 
 namespace Quorvel::Platform {
 
+std::uint64_t Transform::restingMoves_ = 0;
+
 void Transform::MarkChanged() {
   worldDirty_ = true;
   hasChanged = true;
+  if (restingColliders_ != 0) ++restingMoves_;
   for (Transform* child : children_) child->MarkChanged();
 }
 
