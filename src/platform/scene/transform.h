@@ -21,9 +21,15 @@ class Transform final : public Component {
   const glm::vec3& localPosition() const { return localPosition_; }
   const glm::quat& localRotation() const { return localRotation_; }
   const glm::vec3& localScale() const { return localScale_; }
-  void SetLocalPosition(const glm::vec3& p);
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    MarkChanged();
+  }
   void SetLocalRotation(const glm::quat& r);
-  void SetLocalScale(const glm::vec3& s);
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    MarkChanged();
+  }
   glm::vec3 localEulerAngles() const;
   void SetLocalEulerAngles(const glm::vec3& degrees);
 
