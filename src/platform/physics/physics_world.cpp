@@ -86,6 +86,8 @@ struct PhysicsWorld::Impl {
   }
 
   ~Impl() {
+    for (std::size_t i = watched; i < entries.size(); ++i)
+      entries[i].transform->RemoveRestingCollider();
     for (const Entry& e : entries) {
       Collider* c = e.collider;
       backend->Remove(*c->volume_);
@@ -139,7 +141,8 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  // Registry of colliders: entries[0, watched) are checked every step, the rest rest.
+  // Registry of colliders: entries[0, watched) are checked every step, the rest rest (and
+  // are counted on their transforms, which then report their moves).
   void Place(std::size_t i, Entry e) {
     entries[i] = e;
     e.collider->slot_ = static_cast<std::uint32_t>(i);
@@ -152,6 +155,7 @@ struct PhysicsWorld::Impl {
   void Watch(Collider& c) {
     c.quietSteps_ = 0;
     if (c.slot_ < watched) return;
+    entries[c.slot_].transform->RemoveRestingCollider();
     SwapEntries(c.slot_, watched);
     ++watched;
   }
@@ -177,10 +181,12 @@ struct PhysicsWorld::Impl {
   void Append(Collider& c) {
     entries.push_back({&c, &c.transform()});
     c.slot_ = static_cast<std::uint32_t>(entries.size() - 1);
+    c.transform().AddRestingCollider();  // past `watched` until Watch takes it in
     WatchWithSiblings(c);
   }
   void Erase(Collider& c) {
     std::size_t slot = c.slot_;
+    if (slot >= watched) entries[slot].transform->RemoveRestingCollider();
     if (slot < watched) {
       --watched;
       SwapEntries(slot, watched);
@@ -206,10 +212,14 @@ struct PhysicsWorld::Impl {
       } else if (!c.worldBody_ && ++c.quietSteps_ >= kSettleSteps) {
         --watched;
         SwapEntries(i, watched);  // the entry moved to i is looked at next
+        e.transform->AddRestingCollider();
         continue;
       }
       ++i;
     }
+    // Unless a transform with resting colliders moved since every resting one was last seen
+    // unmoved, the looks would find nothing: the sweep only moves on.
+    const bool restingMoved = Transform::restingMoves() != seenRestingMoves;
     const std::size_t looks = std::min(kSweepPerStep, entries.size() - watched);
     for (std::size_t k = 0; k < looks;) {
       const std::size_t resting = entries.size() - watched;
@@ -218,7 +228,7 @@ struct PhysicsWorld::Impl {
       // The run of unmoved entries ahead, in one tight pass: nearly every look finds one.
       const Entry* rest = entries.data() + watched;
       const std::size_t end = std::min(resting, sweep + (looks - k));
-      std::size_t i = sweep;
+      std::size_t i = restingMoved ? sweep : end;
       while (i < end && !rest[i].transform->hasChanged) ++i;
       k += i - sweep;
       sweep = i;
@@ -228,6 +238,13 @@ struct PhysicsWorld::Impl {
     }
     // Cleared afterwards: one transform may carry several colliders.
     for (Transform* t : moved) t->hasChanged = false;
+    if (restingMoved && NoRestingMoved()) seenRestingMoves = Transform::restingMoves();
+  }
+
+  bool NoRestingMoved() const {
+    for (std::size_t i = watched; i < entries.size(); ++i)
+      if (entries[i].transform->hasChanged) return false;
+    return true;
   }
 
   // Pushes falling bodies out of solid colliders and stops their motion into them.
@@ -313,6 +330,9 @@ struct PhysicsWorld::Impl {
   std::vector<Entry> entries;
   std::size_t watched = 0;
   std::size_t sweep = 0;  // next resting entry to look at
+  // Transform::restingMoves() when no resting entry was last found moved; the moves of
+  // resting colliders' transforms since then are in the difference.
+  std::uint64_t seenRestingMoves = ~std::uint64_t{0};
   std::vector<Rigidbody*> bodies;
   std::vector<Transform*> moved;
   std::vector<PairKey> previous;  // sorted: pairs touching at the end of the last step

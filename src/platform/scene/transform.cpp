@@ -10,9 +10,12 @@
 
 namespace Quorvel::Platform {
 
+std::uint64_t Transform::restingMoves_ = 0;
+
 void Transform::MarkChanged() {
   worldDirty_ = true;
   hasChanged = true;
+  if (restingColliders_ != 0) ++restingMoves_;
   for (Transform* child : children_) child->MarkChanged();
 }
 
@@ -21,16 +24,8 @@ void Transform::MarkJumped() {
   for (Transform* child : children_) child->MarkJumped();
 }
 
-void Transform::SetLocalPosition(const glm::vec3& p) {
-  localPosition_ = p;
-  MarkChanged();
-}
 void Transform::SetLocalRotation(const glm::quat& r) {
   localRotation_ = glm::normalize(r);
-  MarkChanged();
-}
-void Transform::SetLocalScale(const glm::vec3& s) {
-  localScale_ = s;
   MarkChanged();
 }
 glm::vec3 Transform::localEulerAngles() const { return QuatToEuler(localRotation_); }
@@ -69,8 +64,11 @@ void Transform::SetRotation(const glm::quat& r) {
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
-  SetPosition(p);
-  SetRotation(r);
+  // Both are relative to the parent alone, so this transform and those below it are marked
+  // moved once, not twice (a path follower does this every frame).
+  localPosition_ = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.0f)) : p;
+  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+  MarkChanged();
 }
 
 glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }

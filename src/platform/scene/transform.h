@@ -21,9 +21,15 @@ class Transform final : public Component {
   const glm::vec3& localPosition() const { return localPosition_; }
   const glm::quat& localRotation() const { return localRotation_; }
   const glm::vec3& localScale() const { return localScale_; }
-  void SetLocalPosition(const glm::vec3& p);
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    MarkChanged();
+  }
   void SetLocalRotation(const glm::quat& r);
-  void SetLocalScale(const glm::vec3& s);
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    MarkChanged();
+  }
   glm::vec3 localEulerAngles() const;
   void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -76,6 +82,13 @@ class Transform final : public Component {
   // Set whenever this transform or an ancestor moves; cleared by whoever consumes it.
   bool hasChanged = true;
 
+  // The physics world stops checking colliders that have not moved for a while (they rest)
+  // and counts them here. A move of a transform with resting colliders (its own move or an
+  // ancestor's) bumps restingMoves(), so that the world reads their transforms only then.
+  void AddRestingCollider() { ++restingColliders_; }
+  void RemoveRestingCollider() { --restingColliders_; }
+  static std::uint64_t restingMoves() { return restingMoves_; }
+
   // A move that is not motion (a teleport, a reparenting): what is drawn between simulation
   // steps shows the new place at once instead of sliding there. Counts for everything below.
   void MarkJumped();
@@ -102,6 +115,8 @@ class Transform final : public Component {
   mutable glm::mat4 world_{1.0f};
   mutable bool worldDirty_ = true;
   std::uint32_t jumps_ = 0;
+  std::uint32_t restingColliders_ = 0;
+  static std::uint64_t restingMoves_;  // the scene runs on one thread
 };
 
 }  // namespace Quorvel::Platform

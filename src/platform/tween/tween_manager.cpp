@@ -10,6 +10,7 @@
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "platform/tween/ease_curve.h"
 
 namespace Quorvel::Platform {
 
@@ -84,7 +85,8 @@ TweenManager::Slot* TweenManager::Find(std::uint32_t slot, std::uint64_t serial)
   return s.state == SlotState::Running && s.serial == serial ? &s : nullptr;
 }
 
-bool TweenManager::Resolve(const Slot& s, TweenTarget& target) {
+// Resolve, Apply and StepOne are the per-tween work of every frame: kept inline in Advance.
+inline bool TweenManager::Resolve(const Slot& s, TweenTarget& target) {
   if (!s.request.owner.IsEmpty()) {
     target.owner = Object::Resolve(s.request.owner);
     if (!target.owner) return false;
@@ -98,12 +100,12 @@ bool TweenManager::Resolve(const Slot& s, TweenTarget& target) {
   return true;
 }
 
-void TweenManager::Apply(const Slot& s, const TweenTarget& target, float p, bool forward) {
-  const float eased = Evaluate(s.ease, forward ? p : 1.0f - p);
+inline void TweenManager::Apply(const Slot& s, const TweenTarget& target, float p, bool forward) {
+  const float eased = EaseCurve(s.ease, forward ? p : 1.0f - p);
   s.request.set(target, Interpolate(s.request.kind, s.start, s.request.end, eased));
 }
 
-void TweenManager::StepOne(Slot& s, float seconds) {
+inline void TweenManager::StepOne(Slot& s, float seconds) {
   TweenTarget target;
   if (!Resolve(s, target)) {  // the owner is gone: end quietly, touch nothing
     s.state = SlotState::Dead;

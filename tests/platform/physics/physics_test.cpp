@@ -245,6 +245,80 @@ TEST_F(PhysicsTest, AllRestingVolumesWokenAtOnceByTheirMovedObject) {
   EXPECT_NEAR(world().Raycast({0, 0, -5}, {0, 0, 1})->point.z, 2.2f, 0.01f);
 }
 
+// Resting volumes are looked at only after a move of a transform that holds some: moved by
+// their own transform or by one above it, they are found on the step the look reaches them
+// (the next one while they fit in one step's looks, within a few with many resting), each of
+// several moved at once, and again after they settled once more.
+TEST_F(PhysicsTest, RestingVolumesAreFoundHoweverTheirObjectMoved) {
+  enum class Way { Own, Parent, GrandparentScale };
+  struct Case {
+    Way way;
+    GameObject* moved;  // what the case moves
+    GameObject* gate;
+    GameObject* mover;
+    glm::vec3 at;
+  };
+  std::vector<Case> cases;
+  const auto make = [&](Way way) {
+    const glm::vec3 at(100.0f * static_cast<float>(cases.size() + 1), 0, 0);
+    GameObject& top = GameObject::Create("Top");
+    top.transform().SetPosition(at);
+    GameObject& holder = GameObject::Create("Holder");
+    holder.transform().SetParent(&top.transform(), false);
+    GameObject& gate = Sphere("Gate", at + glm::vec3(0, 0, 25));
+    gate.transform().SetParent(&holder.transform(), true);
+    GameObject* moved = way == Way::Own ? &gate : way == Way::Parent ? &holder : &top;
+    cases.push_back({way, moved, &gate, &Mover(at), at});
+  };
+  // Onto the mover (or, with `away`, back off it).
+  const auto move = [](const Case& c, bool away) {
+    switch (c.way) {
+      case Way::Own:
+        c.moved->transform().SetPosition(c.at + glm::vec3(0, 0, away ? 25.0f : 0.3f));
+        break;
+      case Way::Parent:
+        c.moved->transform().SetLocalPosition(glm::vec3(0, 0, away ? 0.0f : -24.7f));
+        break;
+      case Way::GrandparentScale:  // 25 units out, scaled down to 0.3
+        c.moved->transform().SetLocalScale(glm::vec3(away ? 1.0f : 0.012f));
+        break;
+    }
+  };
+  for (const Way way : {Way::Own, Way::Parent, Way::GrandparentScale}) make(way);
+  for (const Way way : {Way::Own, Way::Parent, Way::GrandparentScale}) make(way);
+
+  // Steps until every case's gate has been entered once more; -1 after `limit` steps.
+  int expected = 0;
+  const auto stepsToEnterAll = [&](int limit) {
+    ++expected;
+    for (int step = 1; step <= limit; ++step) {
+      engine().StepFixed();
+      if (std::all_of(cases.begin(), cases.end(),
+                      [&](const Case& c) { return Rec(*c.gate).triggers == expected; }))
+        return step;
+    }
+    return -1;
+  };
+  for (const int fillers : {0, 1000}) {
+    SCOPED_TRACE(fillers == 0 ? "few resting" : "many resting");
+    for (int i = 0; i < fillers; ++i) Sphere("Filler", {1000.0f + i * 2.0f, 0, 0});
+    // Within a few rounds of looks at every resting volume (a volume woken in a round shifts
+    // the others' turns).
+    const int limit = fillers == 0 ? 1 : 3 * (fillers / 128 + 2);
+    for (int again = 0; again < 2; ++again) {
+      engine().StepFrames(120);  // everything static has settled
+      for (const Case& c : cases) move(c, false);
+      const int steps = stepsToEnterAll(limit);
+      EXPECT_GE(steps, 1) << "a moved resting volume was not found";
+      if (fillers == 0) {
+        EXPECT_EQ(steps, 1);
+      }
+      for (const Case& c : cases) move(c, true);
+    }
+  }
+  for (const Case& c : cases) EXPECT_EQ(Rec(*c.mover).triggers, expected);
+}
+
 TEST_F(PhysicsTest, DeactivatedCollidersLeaveTheWorldAndRejoinWithANewOverlap) {
   GameObject& pickup = Sphere("Pickup", {0, 0, 0});
   GameObject& mover = Mover({0, 0, 0.2f});

@@ -53,6 +53,32 @@ TEST_F(TransformTest, WorldPlacementFollowsTheParentChain) {
   ExpectNear(parent.transform().InverseTransformPoint(child.transform().position()), {0, 2.5f, 0});
 }
 
+// Placing both at once lands exactly where placing one after the other does, under turned,
+// scaled and moved parents too, and marks the transform and those below it moved.
+TEST_F(TransformTest, PositionAndRotationTogetherAreTheSingleSettersBitForBit) {
+  GameObject& parent = scene.CreateObject("parent");
+  parent.transform().SetLocalPosition({3, -1, 7});
+  parent.transform().SetLocalEulerAngles({10, 75, -20});
+  parent.transform().SetLocalScale({2, 0.5f, 1.5f});
+  const glm::quat turn = EulerToQuat({30, -140, 5});
+  const glm::vec3 to(-4.25f, 2.5f, 9.125f);
+  for (Transform* above : {static_cast<Transform*>(nullptr), &parent.transform()}) {
+    SCOPED_TRACE(above ? "under a parent" : "at the root");
+    GameObject& one = scene.CreateObject("one", above);
+    GameObject& both = scene.CreateObject("both", above);
+    GameObject& below = scene.CreateObject("below", &both.transform());
+    one.transform().SetPosition(to);
+    one.transform().SetRotation(turn);
+    (void)below.transform().position();  // its world placement cached
+    below.transform().hasChanged = false;
+    both.transform().SetPositionAndRotation(to, turn);
+    EXPECT_EQ(both.transform().localPosition(), one.transform().localPosition());
+    EXPECT_EQ(both.transform().localRotation(), one.transform().localRotation());
+    EXPECT_EQ(below.transform().position(), one.transform().position());
+    EXPECT_TRUE(below.transform().hasChanged);
+  }
+}
+
 TEST_F(TransformTest, SetParentKeepsWorldOrLocalPlacement) {
   GameObject& a = scene.CreateObject("a");
   GameObject& b = scene.CreateObject("b");
