@@ -21,6 +21,12 @@ constexpr int kRebuildBottomUpThreshold = 16;
 // (1 / kRebuildShare); smaller batches are kept in shape by Bullet's incremental passes.
 constexpr int kRebuildShare = 4;
 constexpr std::uint32_t kNone = UINT32_MAX;
+// A moving volume's box in the broadphase reaches ahead of it by this share of its half size,
+// so that it outgrows the box, and the resting volumes are searched for it again, every few
+// steps rather than on every one. A runner walking at 5 units a second outgrows its box every
+// third or fourth step; the few more pairs that the longer box holds cost less than the
+// searches it saves.
+constexpr btScalar kMovingBoxLead = 0.5f;
 
 // Bullet's pools of contact manifolds and pair algorithms: only the runner's few volumes make
 // pairs (static volumes never meet each other), so a few hundred are plenty. Bullet's default
@@ -271,6 +277,7 @@ class BulletPhysics final : public PhysicsBackend {
     // settles into it; with pooled volumes settling all the time that never stops. One pass
     // per step, and a rebuild after each level (OptimizeBroadphase), keep it balanced.
     broadphase_.m_fupdates = 0;
+    broadphase_.setVelocityPrediction(kMovingBoxLead);
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&sameBodyFilter_);
     dispatcher_.setNearCallback(&NearCallback);
     manifolds.reserve(4);

@@ -36,6 +36,11 @@ class Camera final : public Component {
     v("nearClipPlane", nearClipPlane);
     v("farClipPlane", farClipPlane);
   }
+
+ protected:
+  // An enabled camera is known to the render system, which looks among them for the main one.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace Quorvel::Platform

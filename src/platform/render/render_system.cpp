@@ -68,8 +68,9 @@ Camera* RenderSystem::mainCamera() {
   Camera* camera = camera_.get();
   if (camera && camera->isActiveAndEnabled() && camera->gameObject().CompareTag("MainCamera"))
     return camera;
-  // Without a camera, search again only when objects have come or gone, or twice a second
-  // (an object may have been tagged or switched on), not every frame.
+  if (cameras_.empty()) return nullptr;  // no enabled camera to be the main one
+  // Search again only when objects have come or gone, a camera has been switched on, or twice
+  // a second (an object may have been tagged), not every frame.
   const std::size_t objects = engine_.scene().objectCount();
   if (objects == objectsAtLastCameraSearch_ && engine_.clock().frameCount() % 30 != 0)
     return nullptr;
@@ -113,6 +114,12 @@ void RenderSystem::Enrol(UnderwaterEffect& effect) {
     underwater_.push_back(&effect);
 }
 void RenderSystem::Withdraw(UnderwaterEffect& effect) { std::erase(underwater_, &effect); }
+void RenderSystem::Enrol(Camera& camera) {
+  if (std::find(cameras_.begin(), cameras_.end(), &camera) != cameras_.end()) return;
+  cameras_.push_back(&camera);
+  objectsAtLastCameraSearch_ = SIZE_MAX;  // it may be the main one: look at the next frame
+}
+void RenderSystem::Withdraw(Camera& camera) { std::erase(cameras_, &camera); }
 
 void RenderSystem::CaptureScreenshot(std::filesystem::path file) {
   captures_.push_back(std::move(file));
@@ -315,6 +322,12 @@ void Light::OnEnable() {
   if (RenderSystem* system = SystemOfCurrentEngine()) system->Enrol(*this);
 }
 void Light::OnDisable() {
+  if (RenderSystem* system = SystemOfCurrentEngine()) system->Withdraw(*this);
+}
+void Camera::OnEnable() {
+  if (RenderSystem* system = SystemOfCurrentEngine()) system->Enrol(*this);
+}
+void Camera::OnDisable() {
   if (RenderSystem* system = SystemOfCurrentEngine()) system->Withdraw(*this);
 }
 void UnderwaterEffect::OnEnable() {

@@ -90,6 +90,9 @@ class RenderSystem final : public EngineSystem {
   void Withdraw(Light& light);
   void Enrol(UnderwaterEffect& effect);
   void Withdraw(UnderwaterEffect& effect);
+  // Cameras too, so that a scene without an enabled one is never searched for a main camera.
+  void Enrol(Camera& camera);
+  void Withdraw(Camera& camera);
   std::size_t rendererCount() const { return renderers_.size(); }
   // What a frame draws now: the enrolled renderers that have a material and a mesh, placed
   // by the step alpha. Frames that draw pixels gather it; headless frames skip it.
@@ -113,6 +116,7 @@ class RenderSystem final : public EngineSystem {
   std::vector<Renderer*> renderers_;  // withdrawn before they are destroyed
   std::vector<Light*> lights_;
   std::vector<UnderwaterEffect*> underwater_;
+  std::vector<Camera*> cameras_;  // enabled, in no particular order
   std::vector<DrawItem> items_;
   std::vector<ParticleQuad> particles_;
   UiDrawList ui_;

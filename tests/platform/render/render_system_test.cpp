@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/road_strip.h"
@@ -55,6 +56,34 @@ TEST_F(HeadlessRenderTest, RenderersLeaveWhenDisabledDeactivatedOrDestroyed) {
   engine().StepFixed();
   EXPECT_EQ(renderer().rendererCount(), 1u);
   EXPECT_EQ(renderer().GatherDrawItems().size(), 1u);
+}
+
+TEST_F(HeadlessRenderTest, TheMainCameraIsTheEnabledTaggedOneFoundTheFrameItIsSwitchedOn) {
+  EXPECT_EQ(renderer().mainCamera(), nullptr);
+  GameObject& other = GameObject::Create("Side");
+  other.AddComponent<Camera>();
+  GameObject& main = GameObject::Create("Main");
+  main.SetTag("MainCamera");
+  Camera& camera = main.AddComponent<Camera>();
+  camera.SetEnabled(false);
+  engine().StepFixed();
+  EXPECT_EQ(renderer().mainCamera(), nullptr) << "an untagged camera is not the main one";
+  // Off a twice-a-second frame and with no object come or gone, switching the camera on is
+  // what makes it found.
+  while (engine().clock().frameCount() % 30 == 0) engine().StepFixed();
+  camera.SetEnabled(true);
+  EXPECT_EQ(renderer().mainCamera(), &camera);
+  main.SetActive(false);
+  EXPECT_EQ(renderer().mainCamera(), nullptr);
+  main.SetActive(true);
+  EXPECT_EQ(renderer().mainCamera(), &camera);
+  scene().Destroy(main);
+  engine().StepFixed();
+  EXPECT_EQ(renderer().mainCamera(), nullptr);
+  Camera& next = GameObject::Create("Next").AddComponent<Camera>();
+  next.gameObject().SetTag("MainCamera");
+  engine().StepFixed();
+  EXPECT_EQ(renderer().mainCamera(), &next);
 }
 
 TEST_F(HeadlessRenderTest, RoadRenderersDrawTheirStripOnceItHasAPath) {
