@@ -200,14 +200,18 @@ bool CoreOf(const btCollisionObject& object, RoundCore& core) {
   }
 }
 
-// The distance between two segments (either may be a point).
+// The distance between two segments (either may be a point), and the closest point on each.
 btScalar SegmentDistance(const btVector3& p1, const btVector3& q1, const btVector3& p2,
-                         const btVector3& q2) {
+                         const btVector3& q2, btVector3& onFirst, btVector3& onSecond) {
   const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
   const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
   constexpr btScalar kTiny = 1e-12f;
   btScalar s = 0, t = 0;
-  if (a <= kTiny && e <= kTiny) return r.length();
+  if (a <= kTiny && e <= kTiny) {
+    onFirst = p1;
+    onSecond = p2;
+    return r.length();
+  }
   if (a <= kTiny) {
     t = btClamped(f / e, btScalar(0), btScalar(1));
   } else {
@@ -227,7 +231,30 @@ btScalar SegmentDistance(const btVector3& p1, const btVector3& q1, const btVecto
       }
     }
   }
-  return ((p1 + d1 * s) - (p2 + d2 * t)).length();
+  onFirst = p1 + d1 * s;
+  onSecond = p2 + d2 * t;
+  return (onFirst - onSecond).length();
+}
+
+// A pair of volumes touching, found without a manifold (NearCallback).
+struct RoundContact {
+  const btCollisionObject* a;
+  const btCollisionObject* b;
+  std::uint64_t key;  // the pair's broadphase numbers, as FindContacts orders contacts
+  btScalar distance;
+  btVector3 pointOnB, normalOnB;
+};
+
+// Bullet's dispatcher, with the contacts that the near test finds itself.
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  std::vector<RoundContact> roundContacts;
+};
+
+std::uint64_t PairKey(int uid0, int uid1) {
+  const auto n0 = static_cast<std::uint32_t>(uid0), n1 = static_cast<std::uint32_t>(uid1);
+  return (std::uint64_t{std::min(n0, n1)} << 32) | std::uint64_t{std::max(n0, n1)};
 }
 
 // Sphere and capsule pairs have one manifold each; the array is reserved when a world is made,
@@ -247,11 +274,19 @@ bool HasPoints(const btBroadphasePair& pair) {
 // Beyond Bullet's own contact threshold, kept clear of the convex test's rounding.
 constexpr btScalar kClearGap = 0.05f;
 
+bool IsTrigger(const btCollisionObject& object) {
+  return object.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+}
+
 // Bullet runs its convex test on every pair whose bounds overlap, most of them a runner and a
-// pickup that are well apart. A sphere or capsule pair whose cores are further apart than
-// contact could reach and whose manifold holds no points would come out of it with none: it
-// is passed over. Every other pair goes through Bullet's own test, so the contacts found are
-// the same.
+// pickup that are well apart. Sphere and capsule pairs are measured here first, from their
+// cores:
+// - With a trigger on either side, all that is asked of the pair is whether it touches, and
+//   the closest points of the cores say it exactly: the contact is listed from them, and the
+//   pair never takes Bullet's test and manifold, which cost several times the measuring.
+// - Other pairs whose cores are further apart than contact could reach, and whose manifold
+//   holds no points, would come out of Bullet's test with none: they are passed over.
+// Every other pair goes through Bullet's own test.
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                   const btDispatcherInfo& info) {
   const auto& o0 = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
@@ -263,7 +298,21 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
     const btScalar reach0 = c0.radius + 0.5f * (c0.b - c0.a).length();
     const btScalar reach1 = c1.radius + 0.5f * (c1.b - c1.a).length();
     const btScalar threshold = gContactBreakingThreshold * 2 * std::min(reach0, reach1);
-    const btScalar gap = SegmentDistance(c0.a, c0.b, c1.a, c1.b) - c0.radius - c1.radius;
+    btVector3 on0, on1;
+    const btScalar between = SegmentDistance(c0.a, c0.b, c1.a, c1.b, on0, on1);
+    const btScalar gap = between - c0.radius - c1.radius;
+    // A pair that has already taken Bullet's test keeps to it, so that its manifold's points
+    // are never left behind.
+    if (!pair.m_algorithm && (IsTrigger(o0) || IsTrigger(o1))) {
+      if (gap >= threshold || !dispatcher.needsCollision(&o0, &o1)) return;
+      const btVector3 normal =
+          between > SIMD_EPSILON ? (on0 - on1) / between : btVector3(0, 1, 0);  // b towards a
+      static_cast<Dispatcher&>(dispatcher)
+          .roundContacts.push_back({&o0, &o1,
+                                    PairKey(pair.m_pProxy0->getUid(), pair.m_pProxy1->getUid()),
+                                    gap, on1 + normal * c1.radius, normal});
+      return;
+    }
     if (gap > threshold + kClearGap && !HasPoints(pair)) return;
   }
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
@@ -282,6 +331,7 @@ class BulletPhysics final : public PhysicsBackend {
     dispatcher_.setNearCallback(&NearCallback);
     manifolds.reserve(4);
     contacts_.reserve(256);
+    dispatcher_.roundContacts.reserve(256);
     order_.reserve(256);
     bodies_.reserve(64);
   }
@@ -346,25 +396,33 @@ class BulletPhysics final : public PhysicsBackend {
   void FindContacts() override {
     JoinWaiting(false);
     world_.computeOverlappingPairs();
+    dispatcher_.roundContacts.clear();
     dispatcher_.dispatchAllCollisionPairs(broadphase_.getOverlappingPairCache(),
                                           world_.getDispatchInfo(), &dispatcher_);
-    // One contact per manifold that has points: its closest one, the first of equals. Listed
-    // by the numbers of the pair's volumes, so that the order does not depend on how the
-    // broadphase's trees are shaped.
+    // One contact per manifold that has points, its closest one (the first of equals), and the
+    // contacts the near test found itself. Listed by the numbers of the pair's volumes, so that
+    // the order does not depend on how the broadphase's trees are shaped.
     order_.clear();
     const int count = dispatcher_.getNumManifolds();
     for (int i = 0; i < count; ++i) {
       const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
       if (m->getNumContacts() == 0) continue;
-      const auto n0 = static_cast<std::uint32_t>(m->getBody0()->getBroadphaseHandle()->getUid());
-      const auto n1 = static_cast<std::uint32_t>(m->getBody1()->getBroadphaseHandle()->getUid());
-      const std::uint64_t key =
-          (std::uint64_t{std::min(n0, n1)} << 32) | std::uint64_t{std::max(n0, n1)};
-      order_.emplace_back(key, i);
+      order_.emplace_back(PairKey(m->getBody0()->getBroadphaseHandle()->getUid(),
+                                  m->getBody1()->getBroadphaseHandle()->getUid()),
+                          i);
     }
+    const std::vector<RoundContact>& round = dispatcher_.roundContacts;
+    for (std::size_t j = 0; j < round.size(); ++j)
+      order_.emplace_back(round[j].key, count + static_cast<int>(j));
     std::sort(order_.begin(), order_.end());
     contacts_.clear();
     for (const auto& entry : order_) {
+      if (entry.second >= count) {
+        const RoundContact& c = round[static_cast<std::size_t>(entry.second - count)];
+        contacts_.push_back({&VolumeOf(c.a).collider, &VolumeOf(c.b).collider, c.distance,
+                             ToGlm(c.pointOnB), ToGlm(c.normalOnB)});
+        continue;
+      }
       const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(entry.second);
       int nearest = 0;
       for (int j = 1; j < m->getNumContacts(); ++j)
@@ -522,7 +580,7 @@ class BulletPhysics final : public PhysicsBackend {
   // Declared last so that the world goes first.
   SameBodyFilter sameBodyFilter_;
   btDefaultCollisionConfiguration config_{PoolSizes()};
-  btCollisionDispatcher dispatcher_{&config_};
+  Dispatcher dispatcher_{&config_};
   btDbvtBroadphase broadphase_;
   CollisionWorld world_{&dispatcher_, &broadphase_, &config_};
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/kernel/clock.h"
@@ -575,6 +576,77 @@ TEST_F(PhysicsTest, ContactsAreListedInTheOrderTheirVolumesWereInserted) {
     physics->Remove(*body);
     for (auto& v : volumes) physics->Remove(*v);
   }
+}
+
+// Sphere and capsule pairs with a trigger are measured without Bullet's convex test; solid
+// pairs still take it. The same pair placed alike must come out the same either way: touching
+// or not, as deep, at the same point, facing the same way, with the sides in the same order.
+TEST_F(PhysicsTest, ARoundTriggerPairTouchesAsTheSamePairDoesSolid) {
+  GameObject& still = GameObject::Create("Still");
+  GameObject& moving = GameObject::Create("Moving");
+  still.SetActive(false);  // the objects only name the volumes of the test's own back ends
+  moving.SetActive(false);
+  Collider& pickup = still.AddComponent<SphereCollider>();
+  Collider& runner = moving.AddComponent<CapsuleCollider>();
+  const ColliderShape sphere{.kind = ColliderShape::Kind::Sphere, .radius = 0.5f};
+  const ColliderShape capsule{.kind = ColliderShape::Kind::Capsule, .radius = 0.4f, .height = 1.8f};
+  const glm::quat tilted = glm::angleAxis(glm::radians(30.0f), glm::normalize(glm::vec3(1, 0, 1)));
+  struct Case {
+    const char* what;
+    ColliderShape movingShape;
+    glm::quat turn;
+    glm::vec3 at;  // of the moving volume; the still sphere is at the origin
+  };
+  // The capsule's core is the segment of half length 0.5 along its up axis; the sum of the
+  // radii is 0.9 with the sphere, 1.0 for two spheres.
+  const Case cases[] = {
+      {"beside the middle, deep", capsule, {1, 0, 0, 0}, {0.3f, 0.1f, 0.2f}},
+      {"beside the middle, shallow", capsule, {1, 0, 0, 0}, {0.89f, 0.2f, 0}},
+      {"just clear of it", capsule, {1, 0, 0, 0}, {0.905f, -0.3f, 0}},
+      {"under the end cap", capsule, {1, 0, 0, 0}, {0.1f, 1.35f, 0.05f}},
+      {"tilted, touching", capsule, tilted, {0.6f, 0.5f, -0.2f}},
+      {"tilted, far", capsule, tilted, {1.5f, 0.9f, 0.6f}},
+      {"two spheres, overlapping", sphere, {1, 0, 0, 0}, {0.6f, 0.3f, 0.5f}},
+      {"two spheres, apart", sphere, {1, 0, 0, 0}, {1.2f, 0, 0}},
+  };
+  const auto contactOf = [&](const Case& c, bool trigger, bool stillFirst) {
+    std::unique_ptr<PhysicsBackend> physics = MakeBulletPhysics();
+    auto a = physics->MakeVolume(pickup), b = physics->MakeVolume(runner);
+    const auto insertStill = [&] { physics->Insert(*a, {.shape = sphere}, {.trigger = trigger}); };
+    const auto insertMoving = [&] {
+      physics->Insert(*b, {.shape = c.movingShape, .position = c.at, .rotation = c.turn},
+                      {.body = 1});
+    };
+    if (stillFirst) insertStill();
+    insertMoving();
+    if (!stillFirst) insertStill();
+    physics->FindContacts();
+    physics->FindContacts();  // a second look, as a pair's manifold persists over steps
+    std::optional<VolumeContact> found;
+    for (const VolumeContact& v : physics->contacts())
+      if (v.distance < 0.001f) found = v;  // touching, as the world counts it
+    physics->Remove(*b);
+    physics->Remove(*a);
+    return found;
+  };
+  int touching = 0;
+  for (const Case& c : cases)
+    for (const bool stillFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (stillFirst ? ", still one first" : ", moving one first"));
+      const std::optional<VolumeContact> solid = contactOf(c, false, stillFirst);
+      const std::optional<VolumeContact> trigger = contactOf(c, true, stillFirst);
+      ASSERT_EQ(trigger.has_value(), solid.has_value());
+      if (!solid) continue;
+      ++touching;
+      EXPECT_EQ(trigger->a, solid->a);
+      EXPECT_EQ(trigger->b, solid->b);
+      EXPECT_NEAR(trigger->distance, solid->distance, 1e-4f);
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(trigger->pointOnB[axis], solid->pointOnB[axis], 1e-3f) << "axis " << axis;
+        EXPECT_NEAR(trigger->normalOnB[axis], solid->normalOnB[axis], 1e-3f) << "axis " << axis;
+      }
+    }
+  EXPECT_EQ(touching, 2 * 5);  // the table holds touching pairs and pairs apart
 }
 
 }  // namespace
